@@ -1,0 +1,238 @@
+#include "core/json/json_value.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace calyra {
+
+struct JsonValue::Document
+{
+    simdjson::dom::document doc;
+};
+
+namespace {
+
+simdjson::dom::parser &threadParser()
+{
+    // One parser per thread: parse_into_document leaves the result in its own document,
+    // so the parser's scratch buffers can be reused by the next answer.
+    thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
+} // namespace
+
+std::optional<JsonValue> JsonValue::tryParse(QByteArrayView bytes)
+{
+    auto document = std::make_shared<Document>();
+    simdjson::dom::element root;
+    auto &parser = threadParser();
+    const auto error = parser
+                           .parse_into_document(document->doc,
+                                                reinterpret_cast<const uint8_t *>(bytes.data()),
+                                                static_cast<size_t>(bytes.size()), true)
+                           .get(root);
+    if (error)
+        return std::nullopt;
+    return JsonValue(std::move(document), root);
+}
+
+JsonValue JsonValue::parse(QByteArrayView bytes)
+{
+    auto value = tryParse(bytes);
+    if (!value)
+        throw JsonParseError("invalid JSON");
+    return *value;
+}
+
+JsonValue JsonValue::fromString(const QString &text)
+{
+    return fromQJson(QJsonValue(text));
+}
+
+JsonValue JsonValue::fromQJson(const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return {};
+    // Wrap in an array so scalars serialise too, then take the element back out.
+    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const JsonValue wrapper = parse(json);
+    for (const JsonValue &element : wrapper.elements())
+        return element;
+    return {};
+}
+
+JsonValue::Type JsonValue::type() const
+{
+    if (!m_document)
+        return Type::Undefined;
+    switch (m_element.type()) {
+    case simdjson::dom::element_type::NULL_VALUE:
+        return Type::Null;
+    case simdjson::dom::element_type::BOOL:
+        return Type::Bool;
+    case simdjson::dom::element_type::INT64:
+        return Type::Int;
+    case simdjson::dom::element_type::UINT64:
+        // Beyond qint64: no reader needs it as an integer.
+        return Type::Double;
+    case simdjson::dom::element_type::DOUBLE:
+        return Type::Double;
+    case simdjson::dom::element_type::STRING:
+        return Type::String;
+    case simdjson::dom::element_type::ARRAY:
+        return Type::Array;
+    case simdjson::dom::element_type::OBJECT:
+        return Type::Object;
+    }
+    return Type::Undefined;
+}
+
+bool JsonValue::isNullish() const
+{
+    const Type t = type();
+    return t == Type::Undefined || t == Type::Null;
+}
+
+bool JsonValue::isNumber() const
+{
+    const Type t = type();
+    return t == Type::Int || t == Type::Double;
+}
+
+bool JsonValue::toBool(bool fallback) const
+{
+    return isBool() ? bool(m_element.get_bool().value_unsafe()) : fallback;
+}
+
+qint64 JsonValue::toInt(qint64 fallback) const
+{
+    return isInt() ? m_element.get_int64().value_unsafe() : fallback;
+}
+
+double JsonValue::toDouble(double fallback) const
+{
+    switch (type()) {
+    case Type::Int:
+        return static_cast<double>(m_element.get_int64().value_unsafe());
+    case Type::Double:
+        if (m_element.is_uint64())
+            return static_cast<double>(m_element.get_uint64().value_unsafe());
+        return m_element.get_double().value_unsafe();
+    default:
+        return fallback;
+    }
+}
+
+std::string_view JsonValue::stringView() const
+{
+    return isString() ? m_element.get_string().value_unsafe() : std::string_view{};
+}
+
+QString JsonValue::toString(const QString &fallback) const
+{
+    if (!isString())
+        return fallback;
+    const auto view = stringView();
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+bool JsonValue::contains(std::string_view key) const
+{
+    return !(*this)[key].isUndefined();
+}
+
+JsonValue JsonValue::operator[](std::string_view key) const
+{
+    if (!isObject())
+        return {};
+    simdjson::dom::element child;
+    if (m_element.get_object().value_unsafe().at_key(key).get(child))
+        return {};
+    return JsonValue(m_document, child);
+}
+
+qsizetype JsonValue::size() const
+{
+    switch (type()) {
+    case Type::Array:
+        return static_cast<qsizetype>(m_element.get_array().value_unsafe().size());
+    case Type::Object:
+        return static_cast<qsizetype>(m_element.get_object().value_unsafe().size());
+    default:
+        return 0;
+    }
+}
+
+JsonValue::ArrayRange JsonValue::elements() const
+{
+    if (!isArray())
+        return {};
+    return ArrayRange(m_document, m_element.get_array().value_unsafe());
+}
+
+JsonValue::ArrayIterator JsonValue::ArrayRange::begin() const
+{
+    return ArrayIterator(m_document, m_valid ? m_array.begin() : simdjson::dom::array::iterator{});
+}
+
+JsonValue::ArrayIterator JsonValue::ArrayRange::end() const
+{
+    return ArrayIterator(m_document, m_valid ? m_array.end() : simdjson::dom::array::iterator{});
+}
+
+QByteArray JsonValue::toJson() const
+{
+    if (isUndefined())
+        return {};
+    const std::string text = simdjson::minify(m_element);
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QJsonValue JsonValue::toQJson() const
+{
+    switch (type()) {
+    case Type::Undefined:
+        return QJsonValue(QJsonValue::Undefined);
+    case Type::Null:
+        return QJsonValue(QJsonValue::Null);
+    case Type::Bool:
+        return toBool();
+    case Type::Int:
+        return toInt();
+    case Type::Double:
+        return toDouble();
+    case Type::String:
+        return toString();
+    case Type::Array:
+    case Type::Object:
+        return QJsonDocument::fromJson("[" + toJson() + "]").array().at(0);
+    }
+    return {};
+}
+
+bool operator==(const JsonValue &a, const JsonValue &b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case JsonValue::Type::Undefined:
+    case JsonValue::Type::Null:
+        return true;
+    case JsonValue::Type::Bool:
+        return a.toBool() == b.toBool();
+    case JsonValue::Type::Int:
+        return a.toInt() == b.toInt();
+    case JsonValue::Type::Double:
+        return a.toDouble() == b.toDouble();
+    case JsonValue::Type::String:
+        return a.stringView() == b.stringView();
+    case JsonValue::Type::Array:
+    case JsonValue::Type::Object:
+        return a.toQJson() == b.toQJson();
+    }
+    return false;
+}
+
+} // namespace calyra
