@@ -1,0 +1,1 @@
+// Anchors the feature library; the features add their own sources beside it.
