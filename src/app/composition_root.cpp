@@ -57,7 +57,7 @@ SessionKeepAlive &CompositionRoot::sessionKeepAliveProvider()
 
 void CompositionRoot::startBackgroundServices()
 {
-    sessionKeepAliveProvider();
+    (void)sessionKeepAliveProvider();
 }
 
 } // namespace calyra

@@ -1,10 +1,9 @@
+#include "app/application.h"
 #include "app/startup_options.h"
-#include "app/window_placement.h"
 #include "calyra/build_config.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QWindow>
+#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
@@ -20,18 +19,18 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QString::fromUtf8(calyra::build::version));
     // The application object resets LC_NUMERIC from the environment; mpv needs "C".
     std::setlocale(LC_NUMERIC, "C");
+    QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    const calyra::StartupOptions options = calyra::parseStartupOptions(QGuiApplication::arguments());
-    Q_UNUSED(options)
-
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Calyra/App/app/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst());
-    if (!window)
-        return 1;
-    calyra::showMainWindow(window);
-    return app.exec();
+    calyra::Application application(calyra::parseStartupOptions(QGuiApplication::arguments()));
+    int exitCode = 0;
+    auto started = application.start();
+    started.then([&](bool ok) {
+        // Start-up has no recovery: a failed step ends the run before the interface is used.
+        if (!ok) {
+            exitCode = 1;
+            QGuiApplication::exit(1);
+        }
+    });
+    const int code = app.exec();
+    return exitCode ? exitCode : code;
 }

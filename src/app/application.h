@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/startup_options.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+
+#include <memory>
+
+class QQmlApplicationEngine;
+
+namespace calyra {
+
+class CompositionRoot;
+class PreferenceStore;
+class SettingsRepository;
+
+// The run: the window, then the fixed objects (audio handler slot, settings store), then the
+// composition root. Owns them all in that order so they are torn down in reverse.
+class Application : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Application(StartupOptions options, QObject *parent = nullptr);
+    ~Application() override;
+
+    // Completes with false when a step failed and the interface must not be used.
+    QCoro::Task<bool> start();
+
+    [[nodiscard]] CompositionRoot *root() const { return m_root.get(); }
+
+private:
+    bool showWindow();
+
+    StartupOptions m_options;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<PreferenceStore> m_store;
+    std::unique_ptr<SettingsRepository> m_settings;
+    std::unique_ptr<CompositionRoot> m_root;
+};
+
+} // namespace calyra
