@@ -1,0 +1,53 @@
+#include "app/composition_root.h"
+#include "core/api/http_client.h"
+#include "core/api/http_client_provider.h"
+#include "core/session/session_state.h"
+#include "support/await.h"
+#include "support/test_settings.h"
+
+#include <QTest>
+
+using namespace calyra;
+
+class CompositionRootTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fixedMembersAndMissingAudioHandler()
+    {
+        test::TestSettings settings;
+        CompositionRoot root(nullptr, *settings.repository);
+        QCOMPARE(&root.settingsRepositoryProvider(), settings.repository.get());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, (void)root.audioHandlerProvider());
+        QObject handler;
+        CompositionRoot withHandler(&handler, *settings.repository);
+        QCOMPARE(&withHandler.audioHandlerProvider(), &handler);
+    }
+
+    void servicesAreSharedAndTheClientFollowsTheServerAddress()
+    {
+        test::TestSettings settings;
+        CompositionRoot root(nullptr, *settings.repository);
+        QCOMPARE(&root.sessionState(), &root.sessionState());
+        test::await(settings.repository->setServerUrl(QStringLiteral("music.example:8443")));
+        auto client = root.dioProvider().client();
+        QCOMPARE(client->baseUrl(), QStringLiteral("https://music.example:8443"));
+        QCOMPARE(root.dioProvider().client(), client);
+        test::await(settings.repository->setServerUrl(QStringLiteral("http://127.0.0.1:9")));
+        root.dioProvider().invalidate();
+        QCOMPARE(root.dioProvider().client()->baseUrl(), QStringLiteral("http://127.0.0.1:9"));
+    }
+
+    void serverOverrideWritesNothing()
+    {
+        test::TestSettings settings;
+        settings.repository->setServerUrlOverride(QStringLiteral("http://127.0.0.1:8765"));
+        CompositionRoot root(nullptr, *settings.repository);
+        QCOMPARE(root.dioProvider().client()->baseUrl(), QStringLiteral("http://127.0.0.1:8765"));
+        QVERIFY(!settings.store->getString(QStringLiteral("server_url")));
+    }
+};
+
+QTEST_GUILESS_MAIN(CompositionRootTest)
+#include "tst_composition_root.moc"
