@@ -1,0 +1,62 @@
+#include "demo_server.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QTextStream>
+
+
+using namespace calyra::demo;
+
+int main(int argc, char *argv[])
+{
+    // Covers are painted with fonts, which needs a GUI application, but never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("calyra-demo-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Demo music server for Calyra, on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8765)."),
+                                        QStringLiteral("N"), QStringLiteral("8765"));
+    const QCommandLineOption ttlOption(QStringLiteral("token-ttl"),
+                                       QStringLiteral("Lifetime of access tokens in seconds (default 120)."),
+                                       QStringLiteral("SECONDS"), QStringLiteral("120"));
+    const QCommandLineOption offerOption(QStringLiteral("offer-update"),
+                                         QStringLiteral("Make the update store offer a newer version."));
+    const QCommandLineOption corruptOption(QStringLiteral("corrupt-update"),
+                                           QStringLiteral("Announce a SHA-256 the offered file does not have."));
+    const QCommandLineOption noResumeOption(QStringLiteral("no-resume"),
+                                            QStringLiteral("Start without a playback to resume."));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print every request."));
+    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, verboseOption});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    DemoOptions options;
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        err << "invalid --port: " << parser.value(portOption) << Qt::endl;
+        return 2;
+    }
+    options.port = static_cast<quint16>(port);
+    options.tokenTtlSeconds = parser.value(ttlOption).toInt(&ok);
+    if (!ok || options.tokenTtlSeconds < 1) {
+        err << "invalid --token-ttl: " << parser.value(ttlOption) << Qt::endl;
+        return 2;
+    }
+    options.corruptUpdate = parser.isSet(corruptOption);
+    options.offerUpdate = parser.isSet(offerOption) || options.corruptUpdate;
+    options.resume = !parser.isSet(noResumeOption);
+    options.verbose = parser.isSet(verboseOption);
+
+    DemoServer server(options);
+    if (!server.start()) {
+        err << server.errorString() << Qt::endl;
+        return 1;
+    }
+    QTextStream(stdout) << server.baseUrl() << Qt::endl;
+    return app.exec();
+}
