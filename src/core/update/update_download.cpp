@@ -1,0 +1,147 @@
+#include "core/update/update_download.h"
+
+#include "core/update/artifact_stream.h"
+#include "core/update/update_verification_exception.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace calyra {
+
+namespace {
+
+constexpr auto kConnectTimeout = 10s;
+constexpr auto kReceiveTimeout = 600s;
+constexpr qsizetype kMaxFileNameLength = 200;
+
+// The download folder, deleted with everything in it unless the download is kept.
+class DownloadFolder
+{
+public:
+    DownloadFolder()
+    {
+        QTemporaryDir dir(QDir::tempPath() + QLatin1Char('/') + QLatin1String(updateFolderPrefix)
+                          + QStringLiteral("XXXXXX"));
+        if (!dir.isValid())
+            throw std::runtime_error(dir.errorString().toStdString());
+        dir.setAutoRemove(false);
+        m_path = dir.path();
+    }
+    ~DownloadFolder()
+    {
+        if (!m_kept)
+            QDir(m_path).removeRecursively();
+    }
+    DownloadFolder(const DownloadFolder &) = delete;
+    DownloadFolder &operator=(const DownloadFolder &) = delete;
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+std::runtime_error fileFailure(const QFile &file)
+{
+    return std::runtime_error(file.errorString().toStdString());
+}
+
+UpdateVerificationException sizeMismatch(qint64 expected, qint64 received)
+{
+    return UpdateVerificationException(QStringLiteral("Taille du fichier invalide (attendue %1, reçue %2).")
+                                           .arg(expected)
+                                           .arg(received));
+}
+
+bool isWindowsDeviceName(const QString &name)
+{
+    static const QRegularExpression device(
+        QRegularExpression::anchoredPattern(QStringLiteral("(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])")),
+        QRegularExpression::CaseInsensitiveOption);
+    return device.match(name.section(QLatin1Char('.'), 0, 0)).hasMatch();
+}
+
+} // namespace
+
+QString updateFileName(const std::optional<QString> &suggested)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.\\-]"));
+    QString name = suggested.value_or(QString());
+    name.replace(unsafe, QStringLiteral("_"));
+    name.replace(QLatin1String(".."), QLatin1String("__"));
+    if (name.isEmpty() || name == QLatin1String("."))
+        return QString::fromLatin1(updateFallbackFileName);
+    if (isWindowsDeviceName(name))
+        name.prepend(QLatin1Char('_'));
+    // Keeps the extension, which tells the system how to open the file.
+    if (name.size() > kMaxFileNameLength)
+        name = name.right(kMaxFileNameLength);
+    return name;
+}
+
+QCoro::Task<QString> downloadArtifactAndVerify(UpdateInfo info, UpdateProgress onProgress)
+{
+    const QString url = info.downloadUrl.value_or(QString()).trimmed();
+    if (url.isEmpty())
+        throw UpdateVerificationException(QStringLiteral("URL de téléchargement manquante"));
+
+    static const QRegularExpression digestForm(QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{64}")));
+    const QString expectedDigest = info.sha256.value_or(QString()).trimmed().toLower();
+    if (!digestForm.match(expectedDigest).hasMatch())
+        throw UpdateVerificationException(QStringLiteral("Empreinte SHA-256 absente ou invalide."));
+
+    // Destroyed in reverse order on any failure: the transfer is cancelled, the file closed,
+    // then the folder removed.
+    DownloadFolder folder;
+    const QString path = QDir::toNativeSeparators(folder.path() + QLatin1Char('/') + updateFileName(info.fileName));
+    QFile file(path);
+    ArtifactStream stream(kConnectTimeout, kReceiveTimeout);
+
+    co_await stream.open(QUrl(url));
+    if (!stream.hasBody())
+        throw UpdateVerificationException(QStringLiteral("Réponse de téléchargement vide"));
+
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw fileFailure(file);
+    const qint64 expectedSize = info.size.value_or(0);
+    qint64 received = 0;
+    for (;;) {
+        const std::optional<QByteArray> chunk = co_await stream.next();
+        if (!chunk)
+            break;
+        if (file.write(*chunk) != chunk->size())
+            throw fileFailure(file);
+        digest.addData(*chunk);
+        received += chunk->size();
+        if (onProgress)
+            onProgress(received, expectedSize);
+        // A body longer than announced can only fail; stop before it fills the disk.
+        if (expectedSize > 0 && received > expectedSize)
+            throw sizeMismatch(expectedSize, received);
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw fileFailure(file);
+
+    if (expectedSize > 0 && received != expectedSize)
+        throw sizeMismatch(expectedSize, received);
+    const QString actualDigest = QString::fromLatin1(digest.result().toHex());
+    if (actualDigest != expectedDigest) {
+        throw UpdateVerificationException(QStringLiteral("Empreinte SHA-256 invalide (attendue %1, obtenue %2)")
+                                              .arg(expectedDigest, actualDigest));
+    }
+    folder.keep();
+    co_return path;
+}
+
+} // namespace calyra
