@@ -2,6 +2,7 @@
 
 #include "core/api/http_failure.h"
 #include "core/utils/clock.h"
+#include "core/utils/media_urls.h"
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -24,31 +25,9 @@ constexpr qsizetype kWorkerParseThreshold = 256 * 1024;
 
 enum class Expired { None, Connect, Receive };
 
-bool isSameOrigin(const QUrl &a, const QUrl &b)
-{
-    const auto port = [](const QUrl &u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
-}
-
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-HttpFailure::Kind kindOf(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::SslHandshakeFailedError:
-        return HttpFailure::Kind::BadCertificate;
-    case QNetworkReply::OperationCanceledError:
-        return HttpFailure::Kind::Cancel;
-    default:
-        break;
-    }
-    if (error > 0 && error < 200)
-        return HttpFailure::Kind::ConnectionError; // network and proxy layer
-    return HttpFailure::Kind::Unknown;
 }
 
 struct ReplyDeleter
@@ -76,6 +55,21 @@ QNetworkReply *start(QNetworkAccessManager &network, const HttpRequest &request,
 }
 
 } // namespace
+
+HttpFailure::Kind failureKindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailure::Kind::BadCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailure::Kind::Cancel;
+    default:
+        break;
+    }
+    if (error > 0 && error < 200)
+        return HttpFailure::Kind::ConnectionError; // network and proxy layer
+    return HttpFailure::Kind::Unknown;
+}
 
 QCoro::Task<JsonValue> decodeBody(QByteArray body)
 {
@@ -157,7 +151,7 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager &network, HttpReques
         // A status with a failed transfer (closed mid-body) is a connection failure, not an answer.
         const bool transportFailed = error != QNetworkReply::NoError && (error < 200 || !statusAttribute.isValid());
         if (transportFailed)
-            throw HttpFailure(request, kindOf(error), reply->errorString());
+            throw HttpFailure(request, failureKindOf(error), reply->errorString());
 
         HttpResponse response;
         response.request = request;

@@ -2,7 +2,11 @@
 
 #include "core/api/http_response.h"
 
+#include "core/api/http_failure.h"
+
 #include <qcoro/qcorotask.h>
+
+#include <QNetworkReply>
 
 class QNetworkAccessManager;
 
@@ -17,5 +21,8 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager &network, HttpReques
 // Decodes a body as JSON; a body that is not JSON becomes a String value, an empty one Null.
 // Large bodies are parsed on a worker thread so the event loop keeps running.
 QCoro::Task<JsonValue> decodeBody(QByteArray body);
+
+// The failure kind of a reply that failed below the HTTP level.
+[[nodiscard]] HttpFailure::Kind failureKindOf(QNetworkReply::NetworkError error);
 
 } // namespace calyra

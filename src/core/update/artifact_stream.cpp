@@ -1,5 +1,6 @@
 #include "core/update/artifact_stream.h"
 
+#include "core/api/http_transport.h"
 #include "core/utils/clock.h"
 
 #include <QNetworkAccessManager>
@@ -25,21 +26,6 @@ bool isRedirect(int status)
 bool isWebScheme(const QUrl &url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-
-HttpFailure::Kind kindOf(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::SslHandshakeFailedError:
-        return HttpFailure::Kind::BadCertificate;
-    case QNetworkReply::OperationCanceledError:
-        return HttpFailure::Kind::Cancel;
-    default:
-        break;
-    }
-    if (error > 0 && error < 200)
-        return HttpFailure::Kind::ConnectionError;
-    return HttpFailure::Kind::Unknown;
 }
 
 // Resumes the awaiting coroutine at the reply's next sign of life: headers, data or the end.
@@ -177,7 +163,7 @@ HttpFailure ArtifactStream::transportFailure() const
         return failure(HttpFailure::Kind::ReceiveTimeout, QStringLiteral("receive timed out"));
     if (!m_reply)
         return failure(HttpFailure::Kind::Cancel, QStringLiteral("download cancelled"));
-    return failure(kindOf(m_reply->error()), m_reply->errorString());
+    return failure(failureKindOf(m_reply->error()), m_reply->errorString());
 }
 
 bool ArtifactStream::hasBody() const
