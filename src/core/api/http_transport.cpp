@@ -78,8 +78,12 @@ QCoro::Task<JsonValue> decodeBody(QByteArray body)
     std::optional<JsonValue> parsed;
     if (body.size() < kWorkerParseThreshold)
         parsed = JsonValue::tryParse(body);
-    else
-        parsed = co_await QtConcurrent::run([body] { return JsonValue::tryParse(body); });
+    else {
+        // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+        auto parse = [body] { return JsonValue::tryParse(body); };
+        auto future = QtConcurrent::run(parse);
+        parsed = co_await future;
+    }
     if (parsed)
         co_return *parsed;
     co_return JsonValue::fromString(QString::fromUtf8(body));
