@@ -1,0 +1,84 @@
+#include "features/catalog/data/catalog_repository.h"
+
+#include "core/api/clients/catalog_client.h"
+#include "core/api/http_client_provider.h"
+#include "core/api/transient_retry.h"
+
+#include <exception>
+
+namespace calyra {
+
+namespace {
+
+CatalogClient catalogClient(HttpClientProvider *clients)
+{
+    return CatalogClient(clients->client());
+}
+
+QCoro::Task<QList<Track>> loadTracks(HttpClientProvider *clients, std::shared_ptr<CatalogRepository::LastTracks> last)
+{
+    std::exception_ptr failure;
+    try {
+        QList<Track> tracks = co_await transientRetry<QList<Track>>([clients] { return catalogClient(clients).getTracks(); });
+        *last = tracks;
+        co_return tracks;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (*last && !(*last)->isEmpty())
+        co_return **last;
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<Track> loadTrack(HttpClientProvider *clients, std::shared_ptr<CatalogRepository::LastTracks> last,
+                             QString id)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await transientRetry<Track>([clients, id] { return catalogClient(clients).getTrack(id); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (*last) {
+        for (const Track &track : **last) {
+            if (track.id() == id)
+                co_return track;
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+} // namespace
+
+CatalogRepository::CatalogRepository(HttpClientProvider &clients)
+    : m_clients(&clients)
+    , m_lastTracks(std::make_shared<LastTracks>())
+{
+}
+
+QCoro::Task<QList<Track>> CatalogRepository::getTracks()
+{
+    return loadTracks(m_clients, m_lastTracks);
+}
+
+QCoro::Task<Track> CatalogRepository::getTrack(const QString &id)
+{
+    return loadTrack(m_clients, m_lastTracks, id);
+}
+
+QCoro::Task<QList<Album>> CatalogRepository::getAlbums()
+{
+    return transientRetry<QList<Album>>([clients = m_clients] { return catalogClient(clients).getAlbums(); });
+}
+
+QCoro::Task<Album> CatalogRepository::getAlbum(const QString &id)
+{
+    return transientRetry<Album>([clients = m_clients, id] { return catalogClient(clients).getAlbum(id); });
+}
+
+QCoro::Task<TrackLyrics> CatalogRepository::getLyrics(const QString &id)
+{
+    return transientRetry<TrackLyrics>([clients = m_clients, id] { return catalogClient(clients).getLyrics(id); });
+}
+
+} // namespace calyra
