@@ -135,8 +135,9 @@ int main(int argc, char **argv)
     StallWatch stalls;
     for (int i = 0; i < runs; ++i) {
         TrackListModel fresh;
-        QByteArray copy = body;
-        copy.detach();
+        QByteArray copy;
+        copy.reserve(body.size() + JsonValue::paddingBytes); // as the transport receives it
+        copy.append(body);
         const qint64 before = procStatusKiB("VmRSS:");
         resetPeak();
         stalls.start();

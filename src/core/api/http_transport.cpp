@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
 
 namespace calyra {
@@ -73,7 +74,8 @@ HttpFailure::Kind failureKindOf(QNetworkReply::NetworkError error)
 
 QCoro::Task<JsonValue> decodeBody(QByteArray body)
 {
-    if (body.trimmed().isEmpty())
+    const bool blank = std::all_of(body.cbegin(), body.cend(), [](char c) { return QChar::isSpace(uchar(c)); });
+    if (blank)
         co_return JsonValue::fromQJson(QJsonValue(QJsonValue::Null));
     std::optional<JsonValue> parsed;
     if (body.size() < kWorkerParseThreshold)
@@ -131,10 +133,19 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager &network, HttpReques
         };
         QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), connected);
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), connected);
+        QByteArray received;
         QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
             connected();
             if (receiveMs > 0)
                 receiveTimer.start(receiveMs); // inactivity between chunks
+            // Read as it comes into one buffer sized from Content-Length plus the JSON parser's
+            // padding, so a large answer is neither concatenated at the end nor copied to parse.
+            if (received.isEmpty()) {
+                const qint64 length = guard->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                if (length > 0 && length < (qint64(1) << 31) - JsonValue::paddingBytes)
+                    received.reserve(qsizetype(length) + JsonValue::paddingBytes);
+            }
+            received.append(guard->readAll());
         });
         const int connectMs = Clock::realMs(request.connectTimeout);
         if (connectMs > 0)
@@ -185,7 +196,8 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager &network, HttpReques
             continue;
         }
 
-        QByteArray bytes = reply->readAll();
+        received.append(reply->readAll());
+        QByteArray bytes = std::move(received);
         reply.reset();
         if (request.responseType == HttpRequest::ResponseType::Bytes)
             response.bytes = bytes;

@@ -23,17 +23,49 @@ simdjson::dom::parser &threadParser()
 
 } // namespace
 
+namespace {
+
+// Above this size a parser of its own is used and freed afterwards, so a thread does not keep
+// scratch buffers sized for the largest answer it ever saw.
+constexpr qsizetype kLargeDocument = 1024 * 1024;
+
+std::optional<JsonValue::Type> parseInto(simdjson::dom::document &doc, simdjson::dom::element &root,
+                                         const char *data, qsizetype size, bool padded)
+{
+    const auto run = [&](simdjson::dom::parser &parser) {
+        return parser.parse_into_document(doc, reinterpret_cast<const uint8_t *>(data), static_cast<size_t>(size), !padded)
+            .get(root);
+    };
+    simdjson::error_code error;
+    if (size >= kLargeDocument) {
+        simdjson::dom::parser parser;
+        error = run(parser);
+    } else {
+        error = run(threadParser());
+    }
+    if (error)
+        return std::nullopt;
+    return JsonValue::Type::Undefined;
+}
+
+} // namespace
+
 std::optional<JsonValue> JsonValue::tryParse(QByteArrayView bytes)
 {
     auto document = std::make_shared<Document>();
     simdjson::dom::element root;
-    auto &parser = threadParser();
-    const auto error = parser
-                           .parse_into_document(document->doc,
-                                                reinterpret_cast<const uint8_t *>(bytes.data()),
-                                                static_cast<size_t>(bytes.size()), true)
-                           .get(root);
-    if (error)
+    if (!parseInto(document->doc, root, bytes.data(), bytes.size(), false))
+        return std::nullopt;
+    return JsonValue(std::move(document), root);
+}
+
+std::optional<JsonValue> JsonValue::tryParse(const QByteArray &bytes)
+{
+    // With the padding simdjson reads past the end already allocated, the input is not copied.
+    const bool padded = bytes.capacity() - bytes.size() >= paddingBytes;
+    auto document = std::make_shared<Document>();
+    simdjson::dom::element root;
+    if (!parseInto(document->doc, root, bytes.constData(), bytes.size(), padded))
         return std::nullopt;
     return JsonValue(std::move(document), root);
 }

@@ -31,6 +31,9 @@ public:
 
     static JsonValue parse(QByteArrayView bytes); // throws JsonParseError
     static std::optional<JsonValue> tryParse(QByteArrayView bytes);
+    // Parses in place when `bytes` has spare capacity for simdjson's padding (see paddingBytes).
+    static std::optional<JsonValue> tryParse(const QByteArray &bytes);
+    static constexpr qsizetype paddingBytes = simdjson::SIMDJSON_PADDING;
     static JsonValue fromString(const QString &text);
     static JsonValue fromQJson(const QJsonValue &value);
 
