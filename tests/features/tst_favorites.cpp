@@ -217,6 +217,11 @@ private Q_SLOTS:
         favorites.reset();
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(std::move(pending)));
         QCOMPARE(f.h.server.count("POST", kToggle), 0);
+
+        // The abandoned load still runs; let it end before the server goes away.
+        const std::weak_ptr<HttpClient> client = f.h.client();
+        f.h.clients->invalidate();
+        QTRY_VERIFY(client.expired());
     }
 };
 
