@@ -5,6 +5,7 @@
 #include "core/session/session_keep_alive.h"
 #include "core/session/session_state.h"
 #include "core/settings/settings_repository.h"
+#include "features/data_providers.h"
 
 #include <stdexcept>
 
@@ -53,6 +54,13 @@ SessionKeepAlive &CompositionRoot::sessionKeepAliveProvider()
     if (!m_keepAlive)
         m_keepAlive = std::make_unique<SessionKeepAlive>(m_settings, sessionState(), authRefreshServiceProvider());
     return *m_keepAlive;
+}
+
+DataProviders &CompositionRoot::dataProviders()
+{
+    if (!m_data)
+        m_data = std::make_unique<DataProviders>(dioProvider());
+    return *m_data;
 }
 
 void CompositionRoot::startBackgroundServices()

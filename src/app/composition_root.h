@@ -7,6 +7,7 @@
 namespace calyra {
 
 class AuthRefreshService;
+class DataProviders;
 class HttpClientProvider;
 class SessionKeepAlive;
 class SessionState;
@@ -33,6 +34,8 @@ public:
     // dioProvider.
     [[nodiscard]] HttpClientProvider &dioProvider();
     [[nodiscard]] SessionKeepAlive &sessionKeepAliveProvider();
+    // Repositories, data sources and library controllers.
+    [[nodiscard]] DataProviders &dataProviders();
 
     // What the application root keeps alive for the whole run.
     void startBackgroundServices();
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<AuthRefreshService> m_refreshService;
     std::unique_ptr<HttpClientProvider> m_dio;
     std::unique_ptr<SessionKeepAlive> m_keepAlive;
+    std::unique_ptr<DataProviders> m_data;
 };
 
 } // namespace calyra

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace calyra {
 
@@ -27,6 +28,12 @@ public:
         load();
     }
 
+    ~DataSource() override
+    {
+        m_progress->disposed = true;
+        Q_EMIT m_progress->changed();
+    }
+
     [[nodiscard]] const AsyncValue<T> &value() const { return m_value; }
     [[nodiscard]] bool loading() const override { return m_value.isLoading(); }
     [[nodiscard]] bool hasValue() const override { return m_value.hasValue(); }
@@ -41,11 +48,11 @@ public:
     // Loads again and completes with the new value, or throws the load's failure.
     QCoro::Task<T> refresh()
     {
-        QPointer<DataSource> self(this);
+        const auto progress = m_progress;
         const quint64 generation = load();
-        while (self && m_completed < generation)
-            co_await qCoro(static_cast<DataSourceBase *>(this), &DataSourceBase::stateChanged);
-        if (!self)
+        while (!progress->disposed && progress->completed < generation)
+            co_await qCoro(progress.get(), &LoadProgress::changed);
+        if (progress->disposed)
             throw std::runtime_error("data source disposed");
         if (m_value.state() == AsyncValue<T>::State::Error)
             std::rethrow_exception(m_value.error());
@@ -56,9 +63,8 @@ public:
     void setValue(AsyncValue<T> value)
     {
         ++m_generation;
-        m_completed = m_generation;
         m_value = std::move(value);
-        Q_EMIT stateChanged();
+        complete(m_generation);
     }
 
 private:
@@ -83,15 +89,21 @@ private:
         }
         if (!self || generation != m_generation)
             co_return;
-        m_completed = generation;
         m_value = result ? AsyncValue<T>::data(std::move(*result)) : AsyncValue<T>::error(error);
+        complete(generation);
+    }
+
+    void complete(quint64 generation)
+    {
+        m_progress->completed = generation;
         Q_EMIT stateChanged();
+        Q_EMIT m_progress->changed();
     }
 
     Fetch m_fetch;
     AsyncValue<T> m_value;
     quint64 m_generation = 0;
-    quint64 m_completed = 0;
+    std::shared_ptr<LoadProgress> m_progress = std::make_shared<LoadProgress>();
 };
 
 } // namespace calyra

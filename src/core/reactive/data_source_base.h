@@ -36,6 +36,18 @@ Q_SIGNALS:
     void stateChanged();
 };
 
+// Completion of loads, shared with awaiting refresh() calls so that they can tell a disposed
+// source without touching it.
+class LoadProgress : public QObject
+{
+    Q_OBJECT
+public:
+    quint64 completed = 0;
+    bool disposed = false;
+Q_SIGNALS:
+    void changed();
+};
+
 // The text form of a failure held by a data source or a controller.
 [[nodiscard]] QString errorTextOf(const std::exception_ptr &error);
 

@@ -106,6 +106,15 @@ private Q_SLOTS:
         }
         QVERIFY(threw);
     }
+
+    void refreshFailsWhenTheSourceIsDisposedMeanwhile()
+    {
+        CountingFetch counter;
+        auto *source = new DataSource<int>(counter.fetch());
+        auto refresh = source->refresh();
+        delete source;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::await(std::move(refresh), 2000));
+    }
 };
 
 QTEST_GUILESS_MAIN(DataSourceTest)

@@ -39,7 +39,8 @@ QCoro::Task<QList<Record>> readList(JsonValue payload, ListReader<Record> read)
         std::exception_ptr error;
     };
     // Exceptions are carried out by hand: QFuture only transports QException subclasses intact.
-    Outcome outcome = co_await QtConcurrent::run([payload, read] {
+    // Named: g++ 12 destroys a lambda written inside a co_await expression twice.
+    const auto work = [payload, read] {
         Outcome result;
         try {
             result.records = read(payload);
@@ -47,7 +48,9 @@ QCoro::Task<QList<Record>> readList(JsonValue payload, ListReader<Record> read)
             result.error = std::current_exception();
         }
         return result;
-    });
+    };
+    auto future = QtConcurrent::run(work);
+    Outcome outcome = co_await future;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     co_return std::move(outcome.records);

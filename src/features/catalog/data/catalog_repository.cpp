@@ -19,7 +19,9 @@ QCoro::Task<QList<Track>> loadTracks(HttpClientProvider *clients, std::shared_pt
 {
     std::exception_ptr failure;
     try {
-        QList<Track> tracks = co_await transientRetry<QList<Track>>([clients] { return catalogClient(clients).getTracks(); });
+        // Named: g++ 12 destroys a lambda written inside a co_await expression twice.
+        const auto fetch = [clients] { return catalogClient(clients).getTracks(); };
+        QList<Track> tracks = co_await transientRetry<QList<Track>>(fetch);
         *last = tracks;
         co_return tracks;
     } catch (...) {
@@ -35,7 +37,8 @@ QCoro::Task<Track> loadTrack(HttpClientProvider *clients, std::shared_ptr<Catalo
 {
     std::exception_ptr failure;
     try {
-        co_return co_await transientRetry<Track>([clients, id] { return catalogClient(clients).getTrack(id); });
+        const auto fetch = [clients, id] { return catalogClient(clients).getTrack(id); };
+        co_return co_await transientRetry<Track>(fetch);
     } catch (...) {
         failure = std::current_exception();
     }
