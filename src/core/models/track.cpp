@@ -1,5 +1,6 @@
 #include "core/models/track.h"
 
+#include "core/json/text_pool.h"
 #include "core/models/json_field_rules.h"
 #include "core/models/json_object_writer.h"
 #include "core/models/json_type_error.h"
@@ -77,7 +78,7 @@ JsonValue readIsFavorite(const JsonValue &object)
 std::optional<QString> coverFileFromJson(const JsonValue &value)
 {
     if (value.isString())
-        return value.toString();
+        return TextPool::text(value);
     if (value.isObject()) {
         for (const std::string_view key : {"file", "path", "filename", "id"}) {
             const JsonValue candidate = value[key];
@@ -151,10 +152,15 @@ Track Track::fromJson(const JsonValue &object)
     Fields fields;
     fields.id = json_rules::textOnly(readId(object));
     fields.title = json_rules::textOnly(readTitle(object));
-    fields.artist = json_rules::textOnly(readArtist(object));
-    fields.album = json_rules::optionalTextOnly(readAlbum(object));
+    // Texts that repeat across a catalogue are shared while a list is read (TextPool).
+    fields.artist = TextPool::text(readArtist(object));
+    const JsonValue album = readAlbum(object);
+    if (album.isString())
+        fields.album = TextPool::text(album);
     fields.coverFile = coverFileFromJson(readCoverFile(object));
-    fields.coverUrl = json_rules::optionalTextOnly(readCoverUrl(object));
+    const JsonValue coverUrl = readCoverUrl(object);
+    if (coverUrl.isString())
+        fields.coverUrl = TextPool::text(coverUrl);
     fields.streamUrl = json_rules::optionalTextOnly(readStreamUrl(object));
     const DurationReading duration = readDurationMs(object);
     fields.durationMs = durationMsFromJson(duration.value, duration.unit);
@@ -256,6 +262,7 @@ size_t qHash(const Track &track, size_t seed) noexcept
 
 QList<Track> readTrackList(const JsonValue &list)
 {
+    const TextPool::Scope shared;
     return json_rules::readObjectList<Track>(list, "tracks", &Track::fromJson);
 }
 
