@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <simdjson.h>
+
 #include <cstdio>
 
 using namespace calyra;
@@ -170,6 +172,24 @@ int main(int argc, char **argv)
         reference.peakExtraKiB = std::max(reference.peakExtraKiB, peak);
     }
 
+    // The parse alone with buffers already touched (one parser and its document reused), which
+    // shows how much of the cold figures above is the first touch of fresh memory.
+    double warmParseMs = 0;
+    {
+        simdjson::dom::parser parser;
+        const simdjson::padded_string padded(body.constData(), size_t(body.size()));
+        for (int i = 0; i < runs + 1; ++i) {
+            QElapsedTimer wall;
+            wall.start();
+            simdjson::dom::element root;
+            if (parser.parse(padded).get(root))
+                qFatal("warm parse failed");
+            const double ms = wall.nsecsElapsed() / 1e6;
+            if (i > 0)
+                warmParseMs = i == 1 ? ms : std::min(warmParseMs, ms);
+        }
+    }
+
     std::printf("catalogue answer: %d tracks, %.1f MB\n", count, body.size() / 1e6);
     std::printf("end to end over loopback (request, transfer, decode, model): %.1f ms\n", endToEndMs);
     std::printf("client decode to model ready: %.1f ms (best of %d), longest UI-thread stall %lld ms, peak extra memory %.1f MB (%.2fx the answer)\n",
@@ -178,5 +198,6 @@ int main(int argc, char **argv)
     std::printf("reference simdjson parse + read: %.1f ms (best of %d), peak extra memory %.1f MB\n",
                 reference.wallMs, runs, reference.peakExtraKiB / 1024.0);
     std::printf("ratio client/reference: %.2fx\n", client_.wallMs / reference.wallMs);
+    std::printf("simdjson parse alone, warm buffers reused: %.1f ms\n", warmParseMs);
     return 0;
 }
