@@ -28,7 +28,9 @@ ThemeSyncService ThemeController::service() const
 QCoro::Task<> ThemeController::initFromCache()
 {
     QPointer<ThemeController> self(this);
-    const ThemePalette palette = co_await service().loadCachedOrFallback();
+    // Named: g++ 12 destroys a temporary object written inside a co_await expression twice.
+    const ThemeSyncService sync = service();
+    const ThemePalette palette = co_await sync.loadCachedOrFallback();
     if (self)
         setPalette(palette);
 }
@@ -36,7 +38,9 @@ QCoro::Task<> ThemeController::initFromCache()
 QCoro::Task<> ThemeController::syncFromApi()
 {
     QPointer<ThemeController> self(this);
-    const ThemePalette palette = co_await service().syncFromApi();
+    // Named: g++ 12 destroys a temporary object written inside a co_await expression twice.
+    const ThemeSyncService sync = service();
+    const ThemePalette palette = co_await sync.syncFromApi();
     if (self)
         setPalette(palette);
 }

@@ -31,7 +31,12 @@ QCoro::Task<ThemePalette> ThemeSyncService::loadCachedOrFallback() const
 
 ThemePalette ThemeSyncService::cachedOrFallback() const
 {
-    const std::optional<QString> cached = m_settings->themeJson();
+    return cachedPalette(*m_settings);
+}
+
+ThemePalette ThemeSyncService::cachedPalette(const SettingsRepository &settings)
+{
+    const std::optional<QString> cached = settings.themeJson();
     if (!cached || cached->isEmpty())
         return ThemePalette();
     const auto document = JsonValue::tryParse(cached->toUtf8());
@@ -49,7 +54,7 @@ QCoro::Task<ThemePalette> ThemeSyncService::sync(std::shared_ptr<HttpClient> cli
         co_await settings->setThemeJson(QString::fromUtf8(palette->toJsonBytes()));
         co_return *palette;
     }
-    co_return ThemeSyncService(std::move(client), *settings).cachedOrFallback();
+    co_return cachedPalette(*settings);
 }
 
 QCoro::Task<std::optional<ThemePalette>> ThemeSyncService::fromThemeEndpoint(std::shared_ptr<HttpClient> client)

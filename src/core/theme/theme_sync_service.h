@@ -28,6 +28,7 @@ public:
     [[nodiscard]] ThemePalette cachedOrFallback() const;
 
 private:
+    static ThemePalette cachedPalette(const SettingsRepository &settings);
     static QCoro::Task<ThemePalette> sync(std::shared_ptr<HttpClient> client, SettingsRepository *settings);
     static QCoro::Task<std::optional<ThemePalette>> fromThemeEndpoint(std::shared_ptr<HttpClient> client);
     static QCoro::Task<std::optional<ThemePalette>> fromBootstrap(std::shared_ptr<HttpClient> client);
