@@ -28,7 +28,8 @@ ThemeSyncService ThemeController::service() const
 QCoro::Task<> ThemeController::initFromCache()
 {
     QPointer<ThemeController> self(this);
-    // Named: g++ 12 destroys a temporary object written inside a co_await expression twice.
+    // Named: g++ 12 destroys brace-initialised temporaries of a co_await expression twice, and
+    // a named service stays safe whatever its construction becomes.
     const ThemeSyncService sync = service();
     const ThemePalette palette = co_await sync.loadCachedOrFallback();
     if (self)
@@ -38,7 +39,8 @@ QCoro::Task<> ThemeController::initFromCache()
 QCoro::Task<> ThemeController::syncFromApi()
 {
     QPointer<ThemeController> self(this);
-    // Named: g++ 12 destroys a temporary object written inside a co_await expression twice.
+    // Named: g++ 12 destroys brace-initialised temporaries of a co_await expression twice, and
+    // a named service stays safe whatever its construction becomes.
     const ThemeSyncService sync = service();
     const ThemePalette palette = co_await sync.syncFromApi();
     if (self)
