@@ -115,14 +115,14 @@ std::optional<ByteRange> parseRange(const QByteArray &header, qint64 size)
     const QByteArray value = header.trimmed();
     if (!value.startsWith("bytes="))
         return std::nullopt;
-    const QByteArray spec = value.mid(6).trimmed();
-    if (spec.contains(',')) // several ranges: answering with the whole body is allowed
+    const QByteArray rangeText = value.mid(6).trimmed();
+    if (rangeText.contains(',')) // several ranges: answering with the whole body is allowed
         return std::nullopt;
-    const qsizetype dash = spec.indexOf('-');
+    const qsizetype dash = rangeText.indexOf('-');
     if (dash < 0)
         return std::nullopt;
-    const QByteArray firstText = spec.left(dash).trimmed();
-    const QByteArray lastText = spec.mid(dash + 1).trimmed();
+    const QByteArray firstText = rangeText.left(dash).trimmed();
+    const QByteArray lastText = rangeText.mid(dash + 1).trimmed();
     bool ok = false;
     if (firstText.isEmpty()) {
         const qint64 suffix = lastText.toLongLong(&ok);

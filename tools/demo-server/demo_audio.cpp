@@ -86,15 +86,15 @@ int chordNote(int root, int degree, int voice)
     return root + majorScale[index % 7] + 12 * (index / 7);
 }
 
-std::vector<float> synthesise(const AudioSpec &spec)
+std::vector<float> synthesise(const AudioSpec &tune)
 {
-    const auto total = static_cast<qint64>(spec.durationMs) * sampleRate / 1000;
+    const auto total = static_cast<qint64>(tune.durationMs) * sampleRate / 1000;
     std::vector<float> out(static_cast<size_t>(qMax<qint64>(total, 0)), 0.0f);
     if (out.empty())
         return out;
 
-    if (spec.style == AudioStyle::Tone) {
-        const quint32 step = phaseStep(noteFrequency(spec.rootNote));
+    if (tune.style == AudioStyle::Tone) {
+        const quint32 step = phaseStep(noteFrequency(tune.rootNote));
         quint32 phase = 0;
         for (float &sample : out) {
             sample = 0.5f * sineAt(phase);
@@ -103,36 +103,36 @@ std::vector<float> synthesise(const AudioSpec &spec)
         return out;
     }
 
-    QRandomGenerator random(spec.seed);
-    const auto beat = static_cast<qint64>(60.0 / spec.bpm * sampleRate);
+    QRandomGenerator random(tune.seed);
+    const auto beat = static_cast<qint64>(60.0 / tune.bpm * sampleRate);
     const qint64 bar = 4 * beat;
     const auto &progression = progressions[random.bounded(static_cast<int>(progressions.size()))];
     int melodyIndex = random.bounded(5);
     for (qint64 barStart = 0, barNumber = 0; barStart < total; barStart += bar, ++barNumber) {
         const int degree = progression[barNumber % 4];
-        const int chordRoot = chordNote(spec.rootNote, degree, 0);
+        const int chordRoot = chordNote(tune.rootNote, degree, 0);
         addNote(out, barStart, beat * 2, noteFrequency(chordRoot - 12), 0.22, 0.5);
         addNote(out, barStart + 2 * beat, beat * 2, noteFrequency(chordRoot - 12), 0.18, 0.4);
-        switch (spec.style) {
+        switch (tune.style) {
         case AudioStyle::Chords:
             for (int voice = 0; voice < 3; ++voice)
-                addPad(out, barStart, bar, noteFrequency(chordNote(spec.rootNote, degree, voice)), 0.09);
+                addPad(out, barStart, bar, noteFrequency(chordNote(tune.rootNote, degree, voice)), 0.09);
             break;
         case AudioStyle::Arpeggio:
             for (int step = 0; step < 8; ++step) {
                 const int voice = std::array{0, 1, 2, 3, 2, 1, 0, 1}[step];
                 addNote(out, barStart + step * beat / 2, beat / 2,
-                        noteFrequency(chordNote(spec.rootNote + 12, degree, voice)), 0.12, 0.18);
+                        noteFrequency(chordNote(tune.rootNote + 12, degree, voice)), 0.12, 0.18);
             }
             break;
         default:
             for (int voice = 0; voice < 3; ++voice)
-                addPad(out, barStart, bar, noteFrequency(chordNote(spec.rootNote, degree, voice)), 0.04);
+                addPad(out, barStart, bar, noteFrequency(chordNote(tune.rootNote, degree, voice)), 0.04);
             for (int step = 0; step < 8; ++step) {
                 if (random.bounded(5) == 0)
                     continue; // a rest now and then keeps the line breathing
                 melodyIndex = qBound(0, melodyIndex + random.bounded(-2, 3), 9);
-                const int note = spec.rootNote + 12 + pentatonic[melodyIndex % 5] + 12 * (melodyIndex / 5);
+                const int note = tune.rootNote + 12 + pentatonic[melodyIndex % 5] + 12 * (melodyIndex / 5);
                 addNote(out, barStart + step * beat / 2, beat, noteFrequency(note), 0.16, 0.3);
             }
         }
@@ -231,10 +231,10 @@ QByteArray encodeAiff(const std::vector<qint16> &pcm)
 
 } // namespace
 
-QByteArray renderAudio(const AudioSpec &spec)
+QByteArray renderAudio(const AudioSpec &tune)
 {
-    const auto pcm = toPcm(synthesise(spec));
-    return spec.format == AudioFormat::Aiff ? encodeAiff(pcm) : encodeWav(pcm);
+    const auto pcm = toPcm(synthesise(tune));
+    return tune.format == AudioFormat::Aiff ? encodeAiff(pcm) : encodeWav(pcm);
 }
 
 QByteArray contentTypeOf(AudioFormat format)
@@ -247,11 +247,11 @@ AudioStore::AudioStore()
     m_cache.setMaxCost(160 * 1024 * 1024);
 }
 
-QByteArray AudioStore::file(const QString &trackId, const AudioSpec &spec)
+QByteArray AudioStore::file(const QString &trackId, const AudioSpec &tune)
 {
     if (const QByteArray *cached = m_cache.object(trackId))
         return *cached;
-    auto *rendered = new QByteArray(renderAudio(spec));
+    auto *rendered = new QByteArray(renderAudio(tune));
     const QByteArray copy = *rendered;
     m_cache.insert(trackId, rendered, static_cast<qsizetype>(rendered->size()));
     return copy;

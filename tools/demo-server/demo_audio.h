@@ -9,7 +9,7 @@ namespace calyra::demo {
 enum class AudioFormat { Wav, Aiff };
 enum class AudioStyle { Melody, Arpeggio, Chords, Tone };
 
-// Everything needed to synthesise one track; the same spec always gives the same bytes.
+// Everything needed to synthesise one track; the same description always gives the same bytes.
 struct AudioSpec
 {
     AudioFormat format = AudioFormat::Wav;

@@ -25,15 +25,15 @@ QString initialsOf(const QString &title)
 
 } // namespace
 
-QByteArray renderCover(const CoverSpec &spec, int size)
+QByteArray renderCover(const CoverSpec &cover, int size)
 {
     QImage image(size, size, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
 
     QLinearGradient background(0, 0, size, size);
-    background.setColorAt(0, QColor::fromHsv(spec.hue % 360, 150, 235));
-    background.setColorAt(1, QColor::fromHsv((spec.hue + 50) % 360, 210, 70));
+    background.setColorAt(0, QColor::fromHsv(cover.hue % 360, 150, 235));
+    background.setColorAt(1, QColor::fromHsv((cover.hue + 50) % 360, 210, 70));
     painter.fillRect(image.rect(), background);
 
     QRadialGradient glow(size * 0.75, size * 0.25, size * 0.6);
@@ -48,20 +48,20 @@ QByteArray renderCover(const CoverSpec &spec, int size)
     big.setBold(true);
     painter.setFont(big);
     painter.setPen(QColor(255, 255, 255, 235));
-    painter.drawText(image.rect().adjusted(0, 0, 0, -size / 8), Qt::AlignCenter, initialsOf(spec.title));
+    painter.drawText(image.rect().adjusted(0, 0, 0, -size / 8), Qt::AlignCenter, initialsOf(cover.title));
 
     QFont small;
     small.setPixelSize(size / 16);
     painter.setFont(small);
     painter.setPen(QColor(255, 255, 255, 200));
     painter.drawText(image.rect().adjusted(size / 16, 0, -size / 16, -size / 14), Qt::AlignHCenter | Qt::AlignBottom,
-                     spec.title);
+                     cover.title);
     painter.end();
 
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
-    const bool jpeg = spec.file.endsWith(QLatin1String(".jpg")) || spec.file.endsWith(QLatin1String(".jpeg"));
+    const bool jpeg = cover.file.endsWith(QLatin1String(".jpg")) || cover.file.endsWith(QLatin1String(".jpeg"));
     image.save(&buffer, jpeg ? "JPG" : "PNG", jpeg ? 88 : -1);
     return encoded;
 }

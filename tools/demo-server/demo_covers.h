@@ -13,7 +13,7 @@ struct CoverSpec
 };
 
 // Paints a gradient with the title's initials and encodes it as the file name's format.
-[[nodiscard]] QByteArray renderCover(const CoverSpec &spec, int size = 512);
+[[nodiscard]] QByteArray renderCover(const CoverSpec &cover, int size = 512);
 [[nodiscard]] QByteArray coverContentType(const QString &file);
 
 } // namespace calyra::demo

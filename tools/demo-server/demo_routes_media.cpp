@@ -21,8 +21,8 @@ void installMediaRoutes(DemoServer &server)
     }
 
     auto covers = std::make_shared<QHash<QString, QByteArray>>();
-    for (const CoverSpec &spec : server.catalogue().covers())
-        covers->insert(spec.file, renderCover(spec));
+    for (const CoverSpec &cover : server.catalogue().covers())
+        covers->insert(cover.file, renderCover(cover));
     for (const QString &prefix : {apiV2 + QStringLiteral("/covers/"), QStringLiteral("/api/calyra/apps/covers/")}) {
         server.routePrefix("GET", prefix, Access::SignedIn, [covers, prefix](const RecordedRequest &req) {
             const QStringList segments = segmentsAfter(req, prefix);
