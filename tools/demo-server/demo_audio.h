@@ -22,7 +22,7 @@ struct AudioSpec
 
 inline constexpr int sampleRate = 22050;
 
-[[nodiscard]] QByteArray renderAudio(const AudioSpec &spec);
+[[nodiscard]] QByteArray renderAudio(const AudioSpec &tune);
 [[nodiscard]] QByteArray contentTypeOf(AudioFormat format);
 
 // Rendered files by track id, rendered on first request and kept within a memory budget.
@@ -30,7 +30,7 @@ class AudioStore
 {
 public:
     AudioStore();
-    [[nodiscard]] QByteArray file(const QString &trackId, const AudioSpec &spec);
+    [[nodiscard]] QByteArray file(const QString &trackId, const AudioSpec &tune);
 
 private:
     QCache<QString, QByteArray> m_cache;
