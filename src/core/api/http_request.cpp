@@ -34,13 +34,18 @@ QUrl HttpRequest::url() const
     return QUrl(urlString(), QUrl::TolerantMode);
 }
 
-QByteArray HttpRequest::header(QByteArrayView name) const
+QByteArray findHeader(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView name)
 {
     for (const auto &[key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
     }
     return {};
+}
+
+QByteArray HttpRequest::header(QByteArrayView name) const
+{
+    return findHeader(headers, name);
 }
 
 bool HttpRequest::hasHeader(QByteArrayView name) const

@@ -50,6 +50,9 @@ struct HttpRequest
     void setFlag(const char *key, bool value) { extra.insert(QLatin1String(key), value); }
 };
 
+// The value of a header (names compared without case), empty when absent.
+[[nodiscard]] QByteArray findHeader(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView name);
+
 // Joins base and path: a path that is itself an http(s) URL is used whole; otherwise doubled
 // slashes after the scheme are reduced to one.
 [[nodiscard]] QString joinUrl(const QString &baseUrl, const QString &path);

@@ -15,14 +15,7 @@ struct HttpResponse
     // The raw bytes, kept only for ResponseType::Bytes.
     QByteArray bytes;
 
-    [[nodiscard]] QByteArray header(QByteArrayView name) const
-    {
-        for (const auto &[key, value] : headers) {
-            if (key.compare(name, Qt::CaseInsensitive) == 0)
-                return value;
-        }
-        return {};
-    }
+    [[nodiscard]] QByteArray header(QByteArrayView name) const { return findHeader(headers, name); }
 };
 
 } // namespace calyra

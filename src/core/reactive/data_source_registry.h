@@ -19,14 +19,7 @@ public:
     template<typename T>
     std::shared_ptr<DataSource<T>> obtain(const QString &key, typename DataSource<T>::Fetch fetch)
     {
-        if (auto existing = find<T>(key))
-            return existing;
-        std::shared_ptr<DataSource<T>> source(new DataSource<T>(std::move(fetch)), [](DataSource<T> *s) {
-            // Not deleted on the spot: the last holder may be letting go from inside a signal.
-            s->deleteLater();
-        });
-        m_sources.insert(key, source);
-        return source;
+        return obtainWith<DataSource<T>>(key, [&fetch] { return new DataSource<T>(std::move(fetch)); });
     }
 
     // The same for a source type of its own (a controller built on DataSource<T>), made by `make`.
@@ -35,6 +28,7 @@ public:
     {
         if (auto existing = findAs<Source>(key))
             return existing;
+        // Not deleted on the spot: the last holder may be letting go from inside a signal.
         std::shared_ptr<Source> source(make(), [](Source *s) { s->deleteLater(); });
         m_sources.insert(key, source);
         return source;
