@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 
 #include <simdjson.h>
@@ -110,6 +111,43 @@ QCoro::Task<int> decodeIntoModel(QByteArray bytes, TrackListModel &model)
     co_return model.rowCount();
 }
 
+// One decode in this process, which has decoded nothing before: the peak then counts every page
+// the decode touches, not pages an earlier run left in the allocator. Prints the peak in KiB.
+int measurePeakOnce(const QByteArray &body, bool client)
+{
+    const qint64 before = procStatusKiB("VmRSS:");
+    resetPeak();
+    if (client) {
+        QByteArray copy;
+        copy.reserve(body.size() + JsonValue::paddingBytes);
+        copy.append(body);
+        TrackListModel fresh;
+        const qint64 withBody = procStatusKiB("VmRSS:");
+        resetPeak();
+        test::await(decodeIntoModel(std::move(copy), fresh), 120000);
+        std::printf("%lld\n", procStatusKiB("VmHWM:") - withBody);
+    } else {
+        const JsonValue document = JsonValue::parse(body);
+        const QList<Track> tracks = readTrackList(document["data"]);
+        std::printf("%lld\n", procStatusKiB("VmHWM:") - before);
+    }
+    return 0;
+}
+
+// Largest peak of `runs` fresh processes.
+qint64 peakInFreshProcesses(const QString &mode, int count, int runs)
+{
+    qint64 worst = 0;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::number(count), mode});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0)
+            qFatal("measuring child failed");
+        worst = std::max(worst, child.readAllStandardOutput().trimmed().toLongLong());
+    }
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,6 +156,8 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? atoi(argv[1]) : 100000;
     const int runs = 5;
     const QByteArray body = catalogueAnswer(count);
+    if (argc > 2)
+        return measurePeakOnce(body, qstrcmp(argv[2], "--peak-client") == 0);
 
     test::FakeServer server;
     server.listen();
@@ -190,6 +230,9 @@ int main(int argc, char **argv)
         }
     }
 
+    const qint64 clientFreshKiB = peakInFreshProcesses(QStringLiteral("--peak-client"), count, 3);
+    const qint64 referenceFreshKiB = peakInFreshProcesses(QStringLiteral("--peak-reference"), count, 3);
+
     std::printf("catalogue answer: %d tracks, %.1f MB\n", count, body.size() / 1e6);
     std::printf("end to end over loopback (request, transfer, decode, model): %.1f ms\n", endToEndMs);
     std::printf("client decode to model ready: %.1f ms (best of %d), longest UI-thread stall %lld ms, peak extra memory %.1f MB (%.2fx the answer)\n",
@@ -198,6 +241,8 @@ int main(int argc, char **argv)
     std::printf("reference simdjson parse + read: %.1f ms (best of %d), peak extra memory %.1f MB\n",
                 reference.wallMs, runs, reference.peakExtraKiB / 1024.0);
     std::printf("ratio client/reference: %.2fx\n", client_.wallMs / reference.wallMs);
+    std::printf("peak extra memory, first decode of a fresh process (worst of 3): client %.1f MB (%.2fx the answer), reference %.1f MB\n",
+                clientFreshKiB / 1024.0, clientFreshKiB * 1024.0 / body.size(), referenceFreshKiB / 1024.0);
     std::printf("simdjson parse alone, warm buffers reused: %.1f ms\n", warmParseMs);
     return 0;
 }
