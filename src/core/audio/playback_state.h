@@ -21,9 +21,17 @@ Q_ENUM_NS(RepeatMode)
 enum class ShuffleMode { None, Group, All };
 Q_ENUM_NS(ShuffleMode)
 
+// The audio player's own repeat setting; RepeatMode is the media-session view of it.
 enum class LoopMode { Off, One, All };
+Q_ENUM_NS(LoopMode)
 
 enum class MediaAction { SkipToPrevious, Play, Pause, SkipToNext, Stop, Seek, SeekForward, SeekBackward };
+Q_ENUM_NS(MediaAction)
+
+[[nodiscard]] constexpr size_t qHash(MediaAction action, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(action), seed);
+}
 
 struct MediaControl
 {
