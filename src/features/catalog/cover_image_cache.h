@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/utils/image_cache_limits.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <list>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace calyra {
+
+class CoverLoad;
+class SessionState;
+class SettingsRepository;
+
+// Cover images by address, most recently used kept within a count and a byte budget. One load
+// runs per address however many views ask for it. The bearer token goes only to addresses on the
+// configured server's origin; it is decided per request, so it is not part of the key. A change
+// of token empties the cache, and loads still under way then are not kept.
+class CoverImageCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Limits
+    {
+        int maxEntries = imageCacheMaxEntries;
+        qint64 maxBytes = imageCacheMaxBytes;
+    };
+
+    // Larger pictures are scaled down when decoded: no view draws a cover bigger than this.
+    static constexpr int maxImageSide = 1024;
+
+    CoverImageCache(SettingsRepository &settings, SessionState &session, Limits limits, QObject *parent = nullptr);
+    CoverImageCache(SettingsRepository &settings, SessionState &session, QObject *parent = nullptr)
+        : CoverImageCache(settings, session, Limits{}, parent)
+    {
+    }
+    ~CoverImageCache() override;
+
+    // Throws the transport failure, or std::runtime_error when the answer is not an image.
+    // Failures are not kept: a later call asks again.
+    QCoro::Task<QImage> image(QString address);
+
+    // The kept image, marked as just used.
+    [[nodiscard]] std::optional<QImage> cached(const QString &address);
+    [[nodiscard]] int count() const { return static_cast<int>(m_entries.size()); }
+    [[nodiscard]] qint64 bytes() const { return m_bytes; }
+
+    void clear();
+
+Q_SIGNALS:
+    // After clear(): views holding images should ask again.
+    void cleared();
+
+private:
+    struct Entry
+    {
+        QImage image;
+        qint64 cost = 0;
+        std::list<QString>::iterator recent;
+    };
+
+    QCoro::Task<> fetch(QString address, std::shared_ptr<CoverLoad> pending, quint64 generation);
+    void insert(const QString &address, const QImage &image);
+    void evictBeyondLimits();
+
+    SettingsRepository &m_settings;
+    SessionState &m_session;
+    Limits m_limits;
+    // Shared with running loads, so a load outlives the cache without its network going away.
+    std::shared_ptr<QNetworkAccessManager> m_network;
+    QHash<QString, Entry> m_entries;
+    std::list<QString> m_recent; // most recent first
+    qint64 m_bytes = 0;
+    QHash<QString, std::shared_ptr<CoverLoad>> m_pending;
+    quint64 m_generation = 0;
+};
+
+} // namespace calyra

@@ -1,0 +1,199 @@
+#include "features/catalog/cover_address.h"
+#include "features/catalog/cover_image_cache.h"
+#include "support/api_harness.h"
+#include "support/await.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace calyra;
+using namespace calyra::test;
+
+namespace {
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Every path under /covers/ answers a 10×10 picture (400 bytes once decoded) after `delayMs`.
+struct Fixture
+{
+    explicit Fixture(CoverImageCache::Limits limits = {}, int delayMs = 0)
+        : cache(h.repo(), *h.session, limits)
+    {
+        h.server.onPrefix("GET", QStringLiteral("/covers/"), [delayMs](const RecordedRequest &) {
+            return FakeResponse::text(png(10, 10), 200, "image/png").withDelay(delayMs);
+        });
+    }
+
+    [[nodiscard]] QString address(const QString &name) const { return h.server.url("/covers/" + name); }
+    [[nodiscard]] int fetches(const QString &name) const { return h.server.count("GET", "/covers/" + name); }
+    QImage load(const QString &name) { return await(cache.image(address(name))); }
+
+    void signIn(const QString &token)
+    {
+        h.settings.signIn(token, QStringLiteral("refresh"));
+        h.session->invalidateAuthToken();
+    }
+
+    ApiHarness h;
+    CoverImageCache cache;
+};
+
+} // namespace
+
+class CoverImageProviderTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void concurrentViewsShareOneRequest()
+    {
+        Fixture f({}, 100);
+        auto first = f.cache.image(f.address("a.png"));
+        auto second = f.cache.image(f.address("a.png"));
+        QCOMPARE(await(std::move(first)).size(), QSize(10, 10));
+        QCOMPARE(await(std::move(second)).size(), QSize(10, 10));
+        QCOMPARE(f.fetches("a.png"), 1);
+
+        // Then from the cache.
+        QVERIFY(f.cache.cached(f.address("a.png")));
+        f.load("a.png");
+        QCOMPARE(f.fetches("a.png"), 1);
+        QCOMPARE(f.cache.count(), 1);
+        QCOMPARE(f.cache.bytes(), qint64(400));
+    }
+
+    // The token goes to the configured server's origin only; the same server named by another
+    // host is another origin.
+    void bearerOnlyToTheServersOrigin_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("server, signed in") << "tok" << "127.0.0.1" << QByteArray("Bearer tok");
+        QTest::newRow("other origin, signed in") << "tok" << "localhost" << QByteArray();
+        QTest::newRow("server, signed out") << "" << "127.0.0.1" << QByteArray();
+    }
+    void bearerOnlyToTheServersOrigin()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, host);
+        QFETCH(QByteArray, authorization);
+
+        Fixture f;
+        if (!token.isEmpty())
+            f.signIn(token);
+        const QString address = QStringLiteral("http://%1:%2/covers/a.png").arg(host).arg(f.h.server.port());
+        await(f.cache.image(address));
+        QCOMPARE(f.h.server.lastRequest().header("Authorization"), authorization);
+    }
+
+    void leastRecentlyUsedGoesFirst_data()
+    {
+        QTest::addColumn<int>("maxEntries");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::newRow("by count") << 2 << qint64(1'000'000);
+        QTest::newRow("by bytes") << 100 << qint64(800);
+    }
+    void leastRecentlyUsedGoesFirst()
+    {
+        QFETCH(int, maxEntries);
+        QFETCH(qint64, maxBytes);
+
+        Fixture f({maxEntries, maxBytes});
+        f.load("a.png");
+        f.load("b.png");
+        QVERIFY(f.cache.cached(f.address("a.png"))); // a is now the most recent
+        f.load("c.png");
+
+        QCOMPARE(f.cache.count(), 2);
+        QVERIFY(f.cache.bytes() <= maxBytes);
+        QVERIFY(!f.cache.cached(f.address("b.png")));
+        f.load("a.png");
+        f.load("c.png");
+        QCOMPARE(f.fetches("a.png"), 1);
+        QCOMPARE(f.fetches("c.png"), 1);
+        f.load("b.png");
+        QCOMPARE(f.fetches("b.png"), 2);
+    }
+
+    void newTokenEmptiesTheCacheAndIsSent()
+    {
+        Fixture f({}, 100);
+        f.load("a.png");
+        auto underWay = f.cache.image(f.address("b.png"));
+        QSignalSpy cleared(&f.cache, &CoverImageCache::cleared);
+
+        f.signIn(QStringLiteral("fresh"));
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(f.cache.count(), 0);
+        // A load from before the change still answers its view but is not kept.
+        await(std::move(underWay));
+        QCOMPARE(f.cache.count(), 0);
+
+        f.load("a.png");
+        QCOMPARE(f.fetches("a.png"), 2);
+        QCOMPARE(f.h.server.lastRequest().bearerToken(), QByteArray("fresh"));
+    }
+
+    void failuresAreNotKept_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not found") << 404 << QByteArray();
+        QTest::newRow("not an image") << 200 << QByteArray("<html>");
+    }
+    void failuresAreNotKept()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+
+        Fixture f;
+        f.h.server.on("GET", "/covers/x.png", FakeResponse::text(body, status));
+        QVERIFY_THROWS_EXCEPTION(std::exception, f.load("x.png"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, f.load("x.png"));
+        QCOMPARE(f.fetches("x.png"), 2);
+        QCOMPARE(f.cache.count(), 0);
+    }
+
+    void addressPrefersTheCoverFile_data()
+    {
+        using Text = std::optional<QString>;
+        QTest::addColumn<Text>("coverFile");
+        QTest::addColumn<Text>("coverUrl");
+        QTest::addColumn<Text>("address");
+        const QString covers = QStringLiteral("https://m.example/api/calyra/apps/v2/covers/");
+        QTest::newRow("neither: no request") << Text() << Text() << Text();
+        QTest::newRow("only the address") << Text() << Text("https://cdn.example/u.jpg") << Text("https://cdn.example/u.jpg");
+        QTest::newRow("both") << Text("f.jpg") << Text("https://cdn.example/u.jpg") << Text(covers + "f.jpg");
+        QTest::newRow("empty file still chosen") << Text("") << Text("https://cdn.example/u.jpg") << Text(covers);
+        QTest::newRow("invalid address") << Text("http://exa mple.com:99999/") << Text() << Text();
+    }
+    void addressPrefersTheCoverFile()
+    {
+        using Text = std::optional<QString>;
+        QFETCH(Text, coverFile);
+        QFETCH(Text, coverUrl);
+        QFETCH(Text, address);
+        QCOMPARE(coverAddress(QStringLiteral("https://m.example"), coverFile, coverUrl), address);
+    }
+
+    void largePicturesAreScaledDown()
+    {
+        Fixture f;
+        f.h.server.on("GET", "/covers/big.png", FakeResponse::text(png(2048, 1024), 200, "image/png"));
+        QCOMPARE(f.load("big.png").size(), QSize(CoverImageCache::maxImageSide, CoverImageCache::maxImageSide / 2));
+    }
+};
+
+QTEST_GUILESS_MAIN(CoverImageProviderTest)
+#include "tst_cover_image_provider.moc"
