@@ -1,0 +1,646 @@
+#include "core/audio/mpv_backend.h"
+
+#include "core/audio/stream_probe.h"
+
+#include <mpv/client.h>
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+#include <vector>
+
+namespace calyra {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMpv, "calyra.audio.mpv", QtWarningMsg)
+
+using namespace std::chrono_literals;
+
+enum Property : quint64 {
+    PauseProperty = 1,
+    PausedForCacheProperty,
+    SeekingProperty,
+    TimePosProperty,
+    DurationProperty,
+    CacheTimeProperty,
+    SpeedProperty,
+};
+
+constexpr quint64 onLoadHook = 1;
+// A file that stops further than this before its end was cut off, not finished: the last position
+// seen lags the real one by the output buffer and the event delivery.
+constexpr auto shortEndTolerance = 2s;
+constexpr int maxReopens = 2;
+// Ids of files mpv never received; far above any playlist entry id mpv hands out.
+constexpr AudioBackend::FileId firstSyntheticId = AudioBackend::FileId(1) << 62;
+
+mpv_node stringNode(char *text)
+{
+    mpv_node node{};
+    node.format = MPV_FORMAT_STRING;
+    node.u.string = text;
+    return node;
+}
+
+// mpv splits the list at commas; a backslash keeps one inside a value.
+QByteArray headerFields(const QMap<QString, QString> &headers)
+{
+    QByteArrayList fields;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        const QString field = it.key() + QLatin1String(": ") + it.value();
+        // A line break would let a value add headers of its own.
+        if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n'))) {
+            qCWarning(lcMpv) << "header" << it.key() << "dropped: it contains a line break";
+            continue;
+        }
+        fields.append(field.toUtf8().replace(',', "\\,"));
+    }
+    return fields.join(',');
+}
+
+std::optional<AudioBackend::Duration> toDuration(const mpv_event_property &value)
+{
+    if (value.format != MPV_FORMAT_DOUBLE)
+        return std::nullopt;
+    const double seconds = *static_cast<double *>(value.data);
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return AudioBackend::Duration(std::llround(std::max(0.0, seconds) * 1000.0));
+}
+
+} // namespace
+
+MpvBackend::MpvBackend(MpvBackendOptions options, QObject *parent)
+    : AudioBackend(parent)
+    , m_options(std::move(options))
+    , m_handle(createLockedDownMpv(m_options))
+{
+    if (!m_handle)
+        return;
+    mpv_request_log_messages(m_handle, "warn");
+    mpv_observe_property(m_handle, PauseProperty, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_handle, PausedForCacheProperty, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_handle, SeekingProperty, "seeking", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_handle, TimePosProperty, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_handle, DurationProperty, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_handle, CacheTimeProperty, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_handle, SpeedProperty, "speed", MPV_FORMAT_DOUBLE);
+    // No option limits the schemes mpv opens; this hook sees every address before it is opened.
+    mpv_hook_add(m_handle, onLoadHook, "on_load", 0);
+    mpv_set_wakeup_callback(m_handle, &MpvBackend::onWakeup, this);
+}
+
+MpvBackend::~MpvBackend()
+{
+    if (!m_handle)
+        return;
+    // Once this returns no wakeup callback runs any more; the queued drain dies with this object.
+    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    mpv_terminate_destroy(m_handle);
+}
+
+// Runs on mpv's threads, which must not call into mpv: one drain is posted to our thread.
+void MpvBackend::onWakeup(void *context)
+{
+    auto *self = static_cast<MpvBackend *>(context);
+    if (!self->m_drainQueued.exchange(true))
+        QMetaObject::invokeMethod(self, &MpvBackend::drain, Qt::QueuedConnection);
+}
+
+void MpvBackend::drain()
+{
+    m_drainQueued.store(false);
+    // A slot connected to our signals may spin a nested event loop: the loop already running
+    // reads the new events.
+    if (m_draining)
+        return;
+    m_draining = true;
+    const QPointer<MpvBackend> self(this);
+    while (true) {
+        const mpv_event *event = mpv_wait_event(m_handle, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+        if (!self)
+            return;
+    }
+    m_draining = false;
+}
+
+void MpvBackend::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        handleStartFile(static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id);
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        handleEndFile(end->playlist_entry_id, end->reason, end->error);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        if (isActive()) {
+            m_activeLoaded = true;
+            if (m_pendingSeek) {
+                const Duration target = *std::exchange(m_pendingSeek, std::nullopt);
+                seek(target);
+            }
+            if (!m_current->loaded) {
+                m_current->loaded = true;
+                Q_EMIT fileLoaded(m_current->id);
+            }
+        }
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (isActive()) {
+            m_opening = false;
+            m_seekRequested = false;
+            updateBuffering();
+            Q_EMIT playbackRestarted();
+        }
+        break;
+    case MPV_EVENT_HOOK:
+        handleHook(static_cast<const mpv_event_hook *>(event.data)->id);
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handleProperty(event.reply_userdata, *static_cast<const mpv_event_property *>(event.data));
+        break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        const QString text = QStringLiteral("[%1] %2").arg(QString::fromUtf8(message->prefix),
+                                                          QString::fromUtf8(message->text).trimmed());
+        if (message->log_level <= MPV_LOG_LEVEL_ERROR)
+            qCWarning(lcMpv).noquote() << text;
+        else
+            qCInfo(lcMpv).noquote() << text;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvBackend::handleStartFile(qint64 mpvId)
+{
+    m_mpvActive = mpvId;
+    m_activeLoaded = false;
+    if (m_current && m_current->mpvId == mpvId) {
+        if (!m_current->started) {
+            m_current->started = true;
+            Q_EMIT fileStarted(m_current->id);
+        }
+        return;
+    }
+    if (!m_next || m_next->mpvId != mpvId)
+        return;
+    // The next file takes over at the end of the current one; the finished entry leaves the
+    // playlist so that it holds [current, next] again.
+    m_current = std::exchange(m_next, std::nullopt);
+    m_current->started = true;
+    const FileId id = m_current->id;
+    removeEntriesExcept(mpvId);
+    m_opening = true;
+    resetFileState();
+    updateBuffering();
+    Q_EMIT fileStarted(id);
+}
+
+void MpvBackend::handleEndFile(qint64 mpvId, int reason, int error)
+{
+    if (m_mpvActive == mpvId) {
+        m_mpvActive = 0;
+        m_activeLoaded = false;
+    }
+    if (!m_current || m_current->mpvId != mpvId)
+        return; // a superseded file: already reported
+    switch (reason) {
+    case MPV_END_FILE_REASON_EOF:
+        if (!endedShort()) {
+            finishCurrent(AudioEndReason::Finished);
+        } else if (m_current->reopenCount < maxReopens) {
+            reopenCutStream();
+        } else {
+            qCWarning(lcMpv) << "stream still cut short after" << maxReopens << "re-opens";
+            const QString text = QStringLiteral("The stream ended at %1 s of %2 s")
+                                     .arg(m_position.value_or(Duration::zero()).count() / 1000.0, 0, 'f', 1)
+                                     .arg(m_duration->count() / 1000.0, 0, 'f', 1);
+            dropAll();
+            finishCurrent(AudioEndReason::Failed, text);
+        }
+        break;
+    case MPV_END_FILE_REASON_ERROR: {
+        const Entry entry = *m_current;
+        dropAll();
+        fail(entry, error);
+        break;
+    }
+    case MPV_END_FILE_REASON_REDIRECT:
+        // The answer was a playlist; mpv would go on to play its entries.
+        dropAll();
+        finishCurrent(AudioEndReason::Failed, QStringLiteral("The stream is a playlist, not an audio file"));
+        break;
+    default:
+        finishCurrent(AudioEndReason::Superseded);
+        break;
+    }
+}
+
+void MpvBackend::handleHook(quint64 hookId)
+{
+    char *address = mpv_get_property_string(m_handle, "stream-open-filename");
+    const QString text = address ? QString::fromUtf8(address) : QString();
+    mpv_free(address);
+    if (!isAllowedStreamAddress(text, m_options.allowLocalFiles)) {
+        qCWarning(lcMpv) << "refused to open an address that is not http or https";
+        mpv_set_property_string(m_handle, "stream-open-filename", refusedStreamAddress);
+        m_refused.insert(m_mpvActive);
+    }
+    mpv_hook_continue(m_handle, hookId);
+}
+
+void MpvBackend::handleProperty(quint64 property, const mpv_event_property &value)
+{
+    const bool flag = value.format == MPV_FORMAT_FLAG && *static_cast<int *>(value.data) != 0;
+    switch (property) {
+    case PauseProperty:
+        if (value.format == MPV_FORMAT_FLAG && flag != m_paused) {
+            m_paused = flag;
+            Q_EMIT pausedChanged();
+        }
+        return;
+    case SpeedProperty:
+        if (value.format == MPV_FORMAT_DOUBLE) {
+            const double speed = *static_cast<double *>(value.data);
+            if (speed != m_speed) {
+                m_speed = speed;
+                Q_EMIT speedChanged();
+            }
+        }
+        return;
+    default:
+        break;
+    }
+    // The rest describe the file mpv is on; they carry no id. Values of a file we no longer
+    // want, or of the previous file before the new one is loaded, are not ours.
+    if (!isActive())
+        return;
+    switch (property) {
+    case PausedForCacheProperty:
+        m_pausedForCache = flag;
+        updateBuffering();
+        return;
+    case SeekingProperty:
+        m_seeking = flag;
+        updateBuffering();
+        return;
+    default:
+        break;
+    }
+    if (!m_activeLoaded)
+        return;
+    switch (property) {
+    case TimePosProperty:
+        // Until the seek is done mpv may still report where playback was before it.
+        if (m_seekRequested || m_pendingSeek)
+            return;
+        if (const auto position = toDuration(value))
+            setPosition(position);
+        return;
+    case DurationProperty:
+        if (const auto duration = toDuration(value))
+            setDuration(duration);
+        return;
+    case CacheTimeProperty:
+        setBuffered(toDuration(value).value_or(Duration::zero()));
+        return;
+    default:
+        return;
+    }
+}
+
+AudioBackend::FileId MpvBackend::load(const AudioSource &source, Duration start)
+{
+    std::optional<Entry> previous = std::exchange(m_current, std::nullopt);
+    m_next.reset();
+    m_pendingSeek.reset();
+    m_refused.clear();
+    const qint64 mpvId = m_handle ? loadFile(source, "replace", start) : 0;
+    FileId id = 0;
+    if (mpvId > 0) {
+        id = FileId(mpvId);
+        m_current = Entry{id, mpvId, source};
+        m_opening = true;
+        resetFileState();
+        updateBuffering();
+    } else {
+        dropAll();
+        id = failLater(m_handle ? QStringLiteral("The audio engine refused the file")
+                                : QStringLiteral("The audio engine is not available"));
+    }
+    if (previous)
+        Q_EMIT fileEnded(previous->id, AudioEndReason::Superseded, QString());
+    return id;
+}
+
+std::optional<AudioBackend::FileId> MpvBackend::setNext(const std::optional<AudioSource> &source)
+{
+    if (!m_current || !m_handle)
+        return std::nullopt;
+    if (m_next) {
+        removeEntry(m_next->mpvId);
+        m_next.reset();
+    }
+    if (!source)
+        return std::nullopt;
+    Entry next{0, 0, *source};
+    if (!appendNext(next))
+        return std::nullopt;
+    next.id = FileId(next.mpvId);
+    m_next = next;
+    return next.id;
+}
+
+bool MpvBackend::appendNext(Entry &entry)
+{
+    // mpv opens the next file ahead of time without running the on_load hook, so the guard
+    // applies here already.
+    const bool allowed = isAllowedStreamAddress(entry.source.url, m_options.allowLocalFiles);
+    AudioSource guarded = entry.source;
+    if (!allowed)
+        guarded.url = QString::fromLatin1(refusedStreamAddress);
+    const qint64 mpvId = loadFile(guarded, "append", Duration::zero());
+    if (mpvId <= 0)
+        return false;
+    if (!allowed)
+        m_refused.insert(mpvId);
+    entry.mpvId = mpvId;
+    return true;
+}
+
+void MpvBackend::stop()
+{
+    std::optional<Entry> previous = std::exchange(m_current, std::nullopt);
+    dropAll();
+    if (previous)
+        Q_EMIT fileEnded(previous->id, AudioEndReason::Superseded, QString());
+}
+
+void MpvBackend::setPaused(bool paused)
+{
+    if (m_handle) {
+        int flag = paused ? 1 : 0;
+        mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
+    }
+    if (paused != m_paused) {
+        m_paused = paused;
+        Q_EMIT pausedChanged();
+    }
+}
+
+void MpvBackend::seek(Duration position)
+{
+    if (!m_current || !m_handle)
+        return;
+    position = std::max(position, Duration::zero());
+    if (!m_activeLoaded) {
+        // mpv refuses to seek before the file is open; done at file-loaded.
+        m_pendingSeek = position;
+    } else {
+        const QByteArray seconds = QByteArray::number(static_cast<double>(position.count()) / 1000.0, 'f', 3);
+        const char *command[] = {"seek", seconds.constData(), "absolute", nullptr};
+        mpv_command_async(m_handle, 0, command);
+        m_seekRequested = true;
+    }
+    setPosition(position);
+}
+
+void MpvBackend::setSpeed(double speed)
+{
+    if (m_handle)
+        mpv_set_property(m_handle, "speed", MPV_FORMAT_DOUBLE, &speed);
+    if (speed != m_speed) {
+        m_speed = speed;
+        Q_EMIT speedChanged();
+    }
+}
+
+qint64 MpvBackend::loadFile(const AudioSource &source, const char *mode, Duration start)
+{
+    QByteArray url = source.url.toUtf8();
+    QByteArray command = "loadfile";
+    QByteArray modeText = mode;
+    // Per-file options: they apply to this entry alone, on every request mpv makes for it.
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    if (const QByteArray fields = headerFields(source.headers); !fields.isEmpty())
+        options.emplace_back("http-header-fields", fields);
+    if (start > Duration::zero())
+        options.emplace_back("start", QByteArray::number(static_cast<double>(start.count()) / 1000.0, 'f', 3));
+
+    std::vector<char *> keys;
+    std::vector<mpv_node> values;
+    for (auto &[key, value] : options) {
+        keys.push_back(key.data());
+        values.push_back(stringNode(value.data()));
+    }
+    mpv_node_list optionList{static_cast<int>(values.size()), values.data(), keys.data()};
+    mpv_node optionMap{};
+    optionMap.format = MPV_FORMAT_NODE_MAP;
+    optionMap.u.list = &optionList;
+    mpv_node arguments[] = {stringNode(command.data()), stringNode(url.data()), stringNode(modeText.data()), optionMap};
+    mpv_node_list argumentList{4, arguments, nullptr};
+    mpv_node commandNode{};
+    commandNode.format = MPV_FORMAT_NODE_ARRAY;
+    commandNode.u.list = &argumentList;
+
+    mpv_node result{};
+    const int rc = mpv_command_node(m_handle, &commandNode, &result);
+    if (rc < 0) {
+        qCWarning(lcMpv) << "loadfile refused:" << mpv_error_string(rc);
+        return 0;
+    }
+    qint64 mpvId = 0;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0
+                && result.u.list->values[i].format == MPV_FORMAT_INT64)
+                mpvId = result.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+    return mpvId;
+}
+
+void MpvBackend::removeEntry(qint64 mpvId)
+{
+    removeEntries([mpvId](qint64 id) { return id == mpvId; });
+}
+
+void MpvBackend::removeEntriesExcept(qint64 mpvId)
+{
+    removeEntries([mpvId](qint64 id) { return id != mpvId; });
+}
+
+void MpvBackend::removeEntries(const std::function<bool(qint64)> &match)
+{
+    mpv_node playlist{};
+    if (mpv_get_property(m_handle, "playlist", MPV_FORMAT_NODE, &playlist) < 0)
+        return;
+    QList<int> indices;
+    if (playlist.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < playlist.u.list->num; ++i) {
+            const mpv_node &entry = playlist.u.list->values[i];
+            if (entry.format != MPV_FORMAT_NODE_MAP)
+                continue;
+            for (int k = 0; k < entry.u.list->num; ++k) {
+                if (qstrcmp(entry.u.list->keys[k], "id") == 0 && entry.u.list->values[k].format == MPV_FORMAT_INT64
+                    && match(entry.u.list->values[k].u.int64))
+                    indices.prepend(i); // last first, so the earlier indices stay valid
+            }
+        }
+    }
+    mpv_free_node_contents(&playlist);
+    for (const int index : std::as_const(indices)) {
+        const QByteArray indexText = QByteArray::number(index);
+        const char *command[] = {"playlist-remove", indexText.constData(), nullptr};
+        mpv_command(m_handle, command);
+    }
+}
+
+void MpvBackend::dropAll()
+{
+    if (m_handle) {
+        const char *command[] = {"stop", nullptr};
+        mpv_command(m_handle, command);
+    }
+    m_current.reset();
+    m_next.reset();
+    m_pendingSeek.reset();
+    m_opening = false;
+    resetFileState();
+    updateBuffering();
+}
+
+void MpvBackend::reopenCutStream()
+{
+    Entry &entry = *m_current;
+    ++entry.reopenCount;
+    const Duration resumeAt = m_position.value_or(Duration::zero());
+    qCWarning(lcMpv) << "stream cut short at" << resumeAt.count() << "ms of" << m_duration->count()
+                     << "ms; opening it again there";
+    const qint64 mpvId = loadFile(entry.source, "replace", resumeAt);
+    if (mpvId <= 0) {
+        dropAll();
+        finishCurrent(AudioEndReason::Failed, QStringLiteral("The stream was cut short"));
+        return;
+    }
+    entry.mpvId = mpvId;
+    // "replace" emptied mpv's playlist: the next file goes back behind the re-opened one.
+    if (m_next && !appendNext(*m_next))
+        m_next.reset();
+    m_opening = true;
+    updateBuffering();
+}
+
+void MpvBackend::fail(const Entry &entry, int mpvError)
+{
+    const FileId id = entry.id;
+    if (m_refused.remove(entry.mpvId)) {
+        Q_EMIT fileEnded(id, AudioEndReason::Failed, QStringLiteral("Only http and https streams can be played"));
+        return;
+    }
+    const QString reason = QString::fromUtf8(mpv_error_string(mpvError));
+    if (!isAllowedStreamAddress(entry.source.url, false)) {
+        Q_EMIT fileEnded(id, AudioEndReason::Failed, QStringLiteral("The file could not be played (%1)").arg(reason));
+        return;
+    }
+    probeStream(m_network, entry.source, m_options.networkTimeout, this, [this, id, reason](const QString &text) {
+        Q_EMIT fileEnded(id, AudioEndReason::Failed,
+                         text.isEmpty() ? QStringLiteral("The stream could not be played (%1)").arg(reason) : text);
+    });
+}
+
+void MpvBackend::finishCurrent(AudioEndReason reason, const QString &error)
+{
+    const FileId id = m_current->id;
+    m_current.reset();
+    m_pendingSeek.reset();
+    m_opening = false;
+    resetFileState();
+    updateBuffering();
+    Q_EMIT fileEnded(id, reason, error);
+}
+
+AudioBackend::FileId MpvBackend::failLater(const QString &error)
+{
+    const FileId id = firstSyntheticId + ++m_lastSyntheticId;
+    QTimer::singleShot(0, this, [this, id, error] { Q_EMIT fileEnded(id, AudioEndReason::Failed, error); });
+    return id;
+}
+
+std::optional<AudioBackend::Duration> MpvBackend::position() const
+{
+    if (!m_handle || !isActive() || !m_activeLoaded || m_seekRequested || m_pendingSeek)
+        return m_position;
+    double seconds = 0;
+    if (mpv_get_property(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0 || !std::isfinite(seconds))
+        return m_position;
+    return Duration(std::llround(std::max(0.0, seconds) * 1000.0));
+}
+
+bool MpvBackend::isActive() const
+{
+    return m_current && m_mpvActive == m_current->mpvId;
+}
+
+bool MpvBackend::endedShort() const
+{
+    return m_duration && *m_duration - m_position.value_or(Duration::zero()) > shortEndTolerance;
+}
+
+void MpvBackend::resetFileState()
+{
+    m_seeking = false;
+    m_seekRequested = false;
+    m_pausedForCache = false;
+    setPosition(std::nullopt);
+    setDuration(std::nullopt);
+    setBuffered(Duration::zero());
+}
+
+void MpvBackend::setPosition(std::optional<Duration> position)
+{
+    if (position != m_position) {
+        m_position = position;
+        Q_EMIT positionChanged();
+    }
+}
+
+void MpvBackend::setDuration(std::optional<Duration> duration)
+{
+    if (duration != m_duration) {
+        m_duration = duration;
+        Q_EMIT durationChanged();
+    }
+}
+
+void MpvBackend::setBuffered(Duration buffered)
+{
+    if (buffered != m_buffered) {
+        m_buffered = buffered;
+        Q_EMIT bufferedPositionChanged();
+    }
+}
+
+void MpvBackend::updateBuffering()
+{
+    const bool buffering = m_current && (m_opening || m_seeking || m_pausedForCache);
+    if (buffering != m_buffering) {
+        m_buffering = buffering;
+        Q_EMIT bufferingChanged();
+    }
+}
+
+} // namespace calyra

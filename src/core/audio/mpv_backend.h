@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/audio/audio_backend.h"
+#include "core/audio/mpv_setup.h"
+
+#include <QNetworkAccessManager>
+#include <QSet>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+struct mpv_handle;
+struct mpv_event;
+struct mpv_event_property;
+
+namespace calyra {
+
+// The engine over libmpv. mpv's playlist holds exactly [current, next] so the next file is opened
+// early and follows without a gap; file ids are mpv's playlist entry ids. mpv's events are read on
+// the event loop of the thread that created the backend.
+class MpvBackend final : public AudioBackend
+{
+    Q_OBJECT
+
+public:
+    explicit MpvBackend(MpvBackendOptions options = {}, QObject *parent = nullptr);
+    ~MpvBackend() override;
+
+    FileId load(const AudioSource &source, Duration start = Duration::zero()) override;
+    std::optional<FileId> setNext(const std::optional<AudioSource> &source) override;
+    void stop() override;
+
+    void setPaused(bool paused) override;
+    void seek(Duration position) override;
+    void setSpeed(double speed) override;
+
+    [[nodiscard]] bool isPaused() const override { return m_paused; }
+    [[nodiscard]] bool isBuffering() const override { return m_buffering; }
+    // mpv's own clock while the file plays (time-pos changes are announced only a few times a
+    // second), otherwise the last position known.
+    [[nodiscard]] std::optional<Duration> position() const override;
+    [[nodiscard]] std::optional<Duration> duration() const override { return m_duration; }
+    [[nodiscard]] Duration bufferedPosition() const override { return m_buffered; }
+    [[nodiscard]] double speed() const override { return m_speed; }
+
+    // False when libmpv could not be set up; every load then fails.
+    [[nodiscard]] bool isAvailable() const { return m_handle != nullptr; }
+
+private:
+    struct Entry
+    {
+        FileId id = 0;    // what callers hold: the entry id of the file's first load
+        qint64 mpvId = 0; // the entry holding it now (a cut stream is re-opened under a new one)
+        AudioSource source;
+        int reopenCount = 0;
+        bool started = false;
+        bool loaded = false;
+    };
+
+    static void onWakeup(void *context);
+    void drain();
+    void handleEvent(const mpv_event &event);
+    void handleStartFile(qint64 mpvId);
+    void handleEndFile(qint64 mpvId, int reason, int error);
+    void handleHook(quint64 hookId);
+    void handleProperty(quint64 property, const mpv_event_property &value);
+
+    // Adds a file to mpv's playlist; the new entry's id, or 0 when mpv refused the command.
+    qint64 loadFile(const AudioSource &source, const char *mode, Duration start);
+    // Appends `entry` behind the current file and sets its mpvId; false when mpv refused.
+    bool appendNext(Entry &entry);
+    void removeEntry(qint64 mpvId);
+    void removeEntriesExcept(qint64 mpvId);
+    void removeEntries(const std::function<bool(qint64)> &match);
+    // Stops mpv and forgets both files.
+    void dropAll();
+    void reopenCutStream();
+    void fail(const Entry &entry, int mpvError);
+    void finishCurrent(AudioEndReason reason, const QString &error = {});
+    FileId failLater(const QString &error);
+
+    [[nodiscard]] bool isActive() const;
+    [[nodiscard]] bool endedShort() const;
+    void resetFileState();
+    void setPosition(std::optional<Duration> position);
+    void setDuration(std::optional<Duration> duration);
+    void setBuffered(Duration buffered);
+    void updateBuffering();
+
+    MpvBackendOptions m_options;
+    mpv_handle *m_handle = nullptr;
+    std::atomic<bool> m_drainQueued = false;
+    bool m_draining = false;
+    QNetworkAccessManager m_network;
+
+    std::optional<Entry> m_current;
+    std::optional<Entry> m_next;
+    qint64 m_mpvActive = 0; // the entry mpv says is playing (start-file to end-file)
+    bool m_activeLoaded = false; // file-loaded seen for m_mpvActive
+    QSet<qint64> m_refused; // entries whose address the guard replaced
+    FileId m_lastSyntheticId = 0;
+    std::optional<Duration> m_pendingSeek;
+    bool m_seekRequested = false; // until the playback restart that follows a seek
+
+    bool m_paused = false;
+    double m_speed = 1.0;
+    bool m_opening = false;
+    bool m_seeking = false;
+    bool m_pausedForCache = false;
+    bool m_buffering = false;
+    std::optional<Duration> m_position;
+    std::optional<Duration> m_duration;
+    Duration m_buffered{0};
+};
+
+} // namespace calyra
