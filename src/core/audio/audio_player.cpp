@@ -98,6 +98,7 @@ QCoro::Task<> AudioPlayer::setSources(QList<PlayerSource> sources, int initialIn
         m_currentLoaded = false;
         m_nextFile.reset();
         m_engineNextIndex.reset();
+        m_awaitingTakeOver = false;
         m_seekTarget.reset();
         setDuration(std::nullopt);
         setCurrentIndex(std::nullopt);
@@ -116,6 +117,7 @@ QCoro::Task<> AudioPlayer::loadItem(int index, Duration position)
 {
     QPointer<AudioPlayer> self(this);
     ++m_loadGeneration;
+    m_awaitingTakeOver = false;
     if (m_pendingLoad)
         m_pendingLoad->settle(Outcome::Interrupted);
 
@@ -306,6 +308,7 @@ void AudioPlayer::onFileStarted(AudioBackend::FileId id)
 
 void AudioPlayer::takeOverNext()
 {
+    m_awaitingTakeOver = false;
     m_currentFile = m_nextFile;
     m_currentLoaded = false;
     m_nextFile.reset();
@@ -348,6 +351,8 @@ void AudioPlayer::onFileEnded(AudioBackend::FileId id, AudioEndReason reason, co
         // The prepared next file is gone; the end of the current one falls back to loading it.
         m_nextFile.reset();
         m_engineNextIndex.reset();
+        if (m_awaitingTakeOver)
+            finishCurrentItem();
         return;
     }
     if (!m_currentFile || id != *m_currentFile || reason == AudioEndReason::Superseded)
@@ -378,8 +383,16 @@ void AudioPlayer::onFileEnded(AudioBackend::FileId id, AudioEndReason reason, co
         emitPlaybackEvent();
         return;
     }
-    if (m_nextFile)
-        return; // the engine starts it without a gap; fileStarted follows
+    if (m_nextFile) {
+        m_awaitingTakeOver = true; // the engine starts it without a gap; fileStarted follows
+        return;
+    }
+    finishCurrentItem();
+}
+
+void AudioPlayer::finishCurrentItem()
+{
+    m_awaitingTakeOver = false;
     if (const auto next = nextIndex()) {
         auto advance = advanceTo(*next);
         Q_UNUSED(advance);

@@ -150,6 +150,8 @@ private:
     void onDurationChanged();
 
     void takeOverNext();
+    // The current item is over and no prepared file follows: advance by loading, or complete.
+    void finishCurrentItem();
     void refreshNext();
     void setProcessingState(ProcessingState state);
     void setCurrentIndex(std::optional<int> index);
@@ -179,6 +181,8 @@ private:
     // What the engine was told to start after the current file, and which item that is.
     std::optional<AudioBackend::FileId> m_nextFile;
     std::optional<int> m_engineNextIndex;
+    // The current file finished and the engine is about to start the prepared one.
+    bool m_awaitingTakeOver = false;
 
     QPointer<AudioLoadWaiter> m_pendingLoad;
     AudioBackend::FileId m_pendingFile = 0;

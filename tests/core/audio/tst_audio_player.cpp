@@ -216,6 +216,24 @@ private Q_SLOTS:
         QVERIFY(!f.backend.nextId());
     }
 
+    void failureWhilePlayingIsReported()
+    {
+        Fixture f;
+        f.load(2, 0);
+        await(f.player.play());
+        QSignalSpy errors(&f.player, &AudioPlayer::errorOccurred);
+        f.backend.failCurrent(QStringLiteral("stream cut"));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("stream cut"));
+        QCOMPARE(f.player.processingState(), ProcessingState::Idle);
+        QCOMPARE(f.player.playbackEvent().processingState, ProcessingState::Idle);
+
+        // Playing the item again starts from a fresh load.
+        await(f.player.seekToIndex(0));
+        QCOMPARE(f.backend.loads().size(), 2);
+        QCOMPARE(f.player.processingState(), ProcessingState::Ready);
+    }
+
     void newerLoadInterruptsAnOlderOne()
     {
         Fixture f;
