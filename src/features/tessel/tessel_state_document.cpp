@@ -130,9 +130,10 @@ QString repeatModeText(RepeatMode mode)
 
 qint64 wholeSeconds(double seconds)
 {
-    // About 31,700 years either way: far beyond any track, and safe to turn into milliseconds.
+    // A negative absolute seek counts from the end of the file for the engine; the upper bound
+    // (about 31,700 years) is far beyond any track and safe to turn into milliseconds.
     constexpr double limit = 1e12;
-    return static_cast<qint64>(std::trunc(std::clamp(seconds, -limit, limit)));
+    return static_cast<qint64>(std::trunc(std::clamp(seconds, 0.0, limit)));
 }
 
 QByteArray buildTesselState(const std::optional<MediaItem> &mediaItem, const PlaybackState &playbackState,

@@ -44,7 +44,7 @@ struct RemotePlayback
 [[nodiscard]] RepeatMode repeatModeFromText(const QString &text);
 [[nodiscard]] QString repeatModeText(RepeatMode mode);
 
-// The whole seconds of `seconds`, truncated, kept within a range any player can seek to.
+// The whole seconds of `seconds`, truncated; below zero gives zero, and huge values are capped.
 [[nodiscard]] qint64 wholeSeconds(double seconds);
 
 // The state document this device pushes, as compact JSON with its keys in documented order.

@@ -25,6 +25,16 @@ bool isMissingRoute(const HttpFailure &failure)
     return status == 404 || status == 405;
 }
 
+QByteArray updateBody(const QString &deviceId, qint64 stateVersion, const QByteArray &state)
+{
+    return JsonObjectWriter()
+        .text("device_id", deviceId)
+        .integer("state_version", stateVersion)
+        .text("updated_at", Clock::now().toUTC().toString(Qt::ISODateWithMs))
+        .raw("state", state)
+        .finish();
+}
+
 QCoro::Task<HttpResponse> fetchWithCompat(std::shared_ptr<HttpClient> client, HttpRequest request)
 {
     HttpRequest older = request;
@@ -74,16 +84,6 @@ QCoro::Task<> CastRepository::updateSession(const QString &sessionId, const QStr
                                             const QByteArray &state, qint64 stateVersion)
 {
     return sendState(m_clients->client(), sessionId, updateBody(deviceId, stateVersion, state));
-}
-
-QByteArray CastRepository::updateBody(const QString &deviceId, qint64 stateVersion, const QByteArray &state)
-{
-    return JsonObjectWriter()
-        .text("device_id", deviceId)
-        .integer("state_version", stateVersion)
-        .text("updated_at", Clock::now().toUTC().toString(Qt::ISODateWithMs))
-        .raw("state", state)
-        .finish();
 }
 
 } // namespace calyra

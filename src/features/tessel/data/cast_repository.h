@@ -24,13 +24,10 @@ public:
 
     // The session document; none when the answer's data is not an object.
     [[nodiscard]] QCoro::Task<std::optional<JsonValue>> getSession(const QString &sessionId);
-    // `state` is one complete JSON value, sent as the body's "state".
+    // `state` is one complete JSON value, sent as the body's "state" after "device_id",
+    // "state_version" and "updated_at" (UTC, milliseconds), in that order.
     [[nodiscard]] QCoro::Task<> updateSession(const QString &sessionId, const QString &deviceId,
                                               const QByteArray &state, qint64 stateVersion);
-
-    // The body of updateSession, keys in the order the server documents.
-    [[nodiscard]] static QByteArray updateBody(const QString &deviceId, qint64 stateVersion,
-                                               const QByteArray &state);
 
 private:
     HttpClientProvider *m_clients;
