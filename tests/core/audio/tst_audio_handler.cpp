@@ -173,6 +173,15 @@ private Q_SLOTS:
         QCOMPARE(f.handler->mediaItem()->id, QStringLiteral("new"));
     }
 
+    void destroyingTheHandlerFailsALoadUnderWay()
+    {
+        Fixture f;
+        f.backend->setAutoLoad(false);
+        auto load = f.playOne(QStringLiteral("a"));
+        f.handler.reset();
+        QVERIFY_THROWS_EXCEPTION(AudioLoadInterrupted, await(std::move(load)));
+    }
+
     void loadQueuePublishesBeforeLoadingAndDoesNotPlay()
     {
         Fixture f;
