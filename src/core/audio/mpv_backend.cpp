@@ -29,7 +29,6 @@ enum Property : quint64 {
     SpeedProperty,
 };
 
-constexpr quint64 onLoadHook = 1;
 // A file that stops further than this before its end was cut off, not finished: the last position
 // seen lags the real one by the output buffer and the event delivery.
 constexpr auto shortEndTolerance = 2s;
@@ -80,6 +79,14 @@ MpvBackend::MpvBackend(MpvBackendOptions options, QObject *parent)
 {
     if (!m_handle)
         return;
+    // No option limits the schemes mpv opens: without the guard nothing is played.
+    m_guard = std::make_unique<MpvAddressGuard>(m_handle, m_options.allowLocalFiles);
+    if (!m_guard->isActive()) {
+        qCWarning(lcMpv) << "mpv refused the address guard";
+        m_guard.reset();
+        mpv_terminate_destroy(std::exchange(m_handle, nullptr));
+        return;
+    }
     mpv_request_log_messages(m_handle, "warn");
     mpv_observe_property(m_handle, PauseProperty, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(m_handle, PausedForCacheProperty, "paused-for-cache", MPV_FORMAT_FLAG);
@@ -88,8 +95,6 @@ MpvBackend::MpvBackend(MpvBackendOptions options, QObject *parent)
     mpv_observe_property(m_handle, DurationProperty, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_handle, CacheTimeProperty, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_handle, SpeedProperty, "speed", MPV_FORMAT_DOUBLE);
-    // No option limits the schemes mpv opens; this hook sees every address before it is opened.
-    mpv_hook_add(m_handle, onLoadHook, "on_load", 0);
     mpv_set_wakeup_callback(m_handle, &MpvBackend::onWakeup, this);
 }
 
@@ -99,6 +104,8 @@ MpvBackend::~MpvBackend()
         return;
     // Once this returns no wakeup callback runs any more; the queued drain dies with this object.
     mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    // mpv_terminate_destroy waits for every other client handle to go.
+    m_guard.reset();
     mpv_terminate_destroy(m_handle);
 }
 
@@ -161,9 +168,6 @@ void MpvBackend::handleEvent(const mpv_event &event)
             updateBuffering();
             Q_EMIT playbackRestarted();
         }
-        break;
-    case MPV_EVENT_HOOK:
-        handleHook(static_cast<const mpv_event_hook *>(event.data)->id);
         break;
     case MPV_EVENT_PROPERTY_CHANGE:
         handleProperty(event.reply_userdata, *static_cast<const mpv_event_property *>(event.data));
@@ -246,19 +250,6 @@ void MpvBackend::handleEndFile(qint64 mpvId, int reason, int error)
         finishCurrent(AudioEndReason::Superseded);
         break;
     }
-}
-
-void MpvBackend::handleHook(quint64 hookId)
-{
-    char *address = mpv_get_property_string(m_handle, "stream-open-filename");
-    const QString text = address ? QString::fromUtf8(address) : QString();
-    mpv_free(address);
-    if (!isAllowedStreamAddress(text, m_options.allowLocalFiles)) {
-        qCWarning(lcMpv) << "refused to open an address that is not http or https";
-        mpv_set_property_string(m_handle, "stream-open-filename", refusedStreamAddress);
-        m_refused.insert(m_mpvActive);
-    }
-    mpv_hook_continue(m_handle, hookId);
 }
 
 void MpvBackend::handleProperty(quint64 property, const mpv_event_property &value)
@@ -365,8 +356,8 @@ std::optional<AudioBackend::FileId> MpvBackend::setNext(const std::optional<Audi
 
 bool MpvBackend::appendNext(Entry &entry)
 {
-    // mpv opens the next file ahead of time without running the on_load hook, so the guard
-    // applies here already.
+    // mpv opens the next file ahead of time without running the on_load hook, so the address is
+    // checked here already.
     const bool allowed = isAllowedStreamAddress(entry.source.url, m_options.allowLocalFiles);
     AudioSource guarded = entry.source;
     if (!allowed)
@@ -547,7 +538,7 @@ void MpvBackend::reopenCutStream()
 void MpvBackend::fail(const Entry &entry, int mpvError)
 {
     const FileId id = entry.id;
-    if (m_refused.remove(entry.mpvId)) {
+    if (m_refused.remove(entry.mpvId) || m_guard->takeRefusal(entry.mpvId)) {
         Q_EMIT fileEnded(id, AudioEndReason::Failed, QStringLiteral("Only http and https streams can be played"));
         return;
     }

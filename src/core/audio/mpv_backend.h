@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/audio/audio_backend.h"
+#include "core/audio/mpv_address_guard.h"
 #include "core/audio/mpv_setup.h"
 
 #include <QNetworkAccessManager>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct mpv_handle;
@@ -63,7 +65,6 @@ private:
     void handleEvent(const mpv_event &event);
     void handleStartFile(qint64 mpvId);
     void handleEndFile(qint64 mpvId, int reason, int error);
-    void handleHook(quint64 hookId);
     void handleProperty(quint64 property, const mpv_event_property &value);
 
     // Adds a file to mpv's playlist; the new entry's id, or 0 when mpv refused the command.
@@ -90,6 +91,7 @@ private:
 
     MpvBackendOptions m_options;
     mpv_handle *m_handle = nullptr;
+    std::unique_ptr<MpvAddressGuard> m_guard;
     std::atomic<bool> m_drainQueued = false;
     bool m_draining = false;
     QNetworkAccessManager m_network;
@@ -98,7 +100,7 @@ private:
     std::optional<Entry> m_next;
     qint64 m_mpvActive = 0; // the entry mpv says is playing (start-file to end-file)
     bool m_activeLoaded = false; // file-loaded seen for m_mpvActive
-    QSet<qint64> m_refused; // entries whose address the guard replaced
+    QSet<qint64> m_refused; // next files whose address was replaced before mpv saw it
     FileId m_lastSyntheticId = 0;
     std::optional<Duration> m_pendingSeek;
     bool m_seekRequested = false; // until the playback restart that follows a seek

@@ -330,7 +330,7 @@ private Q_SLOTS:
         serve(QStringLiteral("/song.wav"), testWav(300));
         m_server->on("GET", QStringLiteral("/slow.wav"), FakeResponse::status(404).withDelay(200));
         m_backend->load(source(QStringLiteral("/song.wav")));
-        // mpv now waits for the address check, which only the event loop can give it.
+        // Destroyed while mpv opens the file, then while it waits for the server.
         m_backend.reset();
 
         createBackend();
