@@ -229,9 +229,9 @@ private Q_SLOTS:
 
     void playsTheNextFileBackToBack()
     {
-        serve(QStringLiteral("/a.wav"), testWav(500));
-        serve(QStringLiteral("/b.wav"), testWav(500));
-        serve(QStringLiteral("/c.wav"), testWav(500));
+        serve(QStringLiteral("/a.wav"), testWav(1000));
+        serve(QStringLiteral("/b.wav"), testWav(1000));
+        serve(QStringLiteral("/c.wav"), testWav(1000));
         int nextRequestsWhenFirstEnded = -1;
 
         const FileId first = m_backend->load(source(QStringLiteral("/a.wav")));
