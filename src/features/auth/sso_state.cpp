@@ -1,0 +1,29 @@
+#include "features/auth/sso_state.h"
+
+namespace calyra {
+
+QString SsoState::phaseName() const
+{
+    switch (m_phase) {
+    case Phase::Idle:
+        return QStringLiteral("idle");
+    case Phase::Connecting:
+        return QStringLiteral("connecting");
+    case Phase::Waiting:
+        return QStringLiteral("waiting");
+    case Phase::Done:
+        return QStringLiteral("done");
+    case Phase::Error:
+        break;
+    }
+    return QStringLiteral("error");
+}
+
+SsoState SsoState::copyWith(Phase phase, std::optional<QString> error, bool clearError) const
+{
+    if (clearError)
+        return SsoState(phase);
+    return SsoState(phase, error ? std::move(error) : m_error);
+}
+
+} // namespace calyra
