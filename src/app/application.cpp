@@ -1,13 +1,16 @@
 #include "app/application.h"
 
+#include "app/app_bridge.h"
 #include "app/composition_root.h"
 #include "app/window_placement.h"
+#include "core/audio/calyra_audio_handler.h"
+#include "core/audio/mpv_backend.h"
 #include "core/settings/keychain_secret_store.h"
 #include "core/settings/preference_store.h"
 #include "core/settings/settings_repository.h"
-#include "core/utils/dev_server.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QWindow>
 
 namespace calyra {
@@ -20,8 +23,10 @@ Application::Application(StartupOptions options, QObject *parent)
 
 Application::~Application()
 {
-    // The services go before the store they read from.
+    // The services go before the store they read from; QML stops seeing them first.
+    AppBridge::install(nullptr);
     m_root.reset();
+    m_audioHandler.reset();
     m_settings.reset();
     m_store.reset();
     m_engine.reset();
@@ -31,7 +36,7 @@ bool Application::showWindow()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Calyra/App/app/qml/Main.qml")));
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Calyra/App/app/qml/CalyraApp.qml")));
     if (m_engine->rootObjects().isEmpty())
         return false;
     auto *window = qobject_cast<QWindow *>(m_engine->rootObjects().constFirst());
@@ -46,22 +51,27 @@ QCoro::Task<bool> Application::start()
     if (!showWindow())
         co_return false;
 
-    // The audio handler joins the fixed objects when playback lands; until then its slot is empty.
-    QObject *audioHandler = nullptr;
+    // Not registered with any system media service: its state serves our own screens.
+    m_audioHandler = std::make_unique<CalyraAudioHandler>(std::make_unique<MpvBackend>());
 
     m_store = co_await PreferenceStore::open(std::make_unique<KeychainSecretStore>(), PreferenceStore::userSettings());
     m_settings = std::make_unique<SettingsRepository>(*m_store);
     if (m_options.serverUrlOverride)
         m_settings->setServerUrlOverride(*m_options.serverUrlOverride);
 
-    m_root = std::make_unique<CompositionRoot>(audioHandler, *m_settings);
+    m_root = std::make_unique<CompositionRoot>(m_audioHandler.get(), *m_settings);
     m_root->startBackgroundServices();
 
-    auto *window = m_engine->rootObjects().constFirst();
-    window->setProperty("serverUrl", m_settings->serverUrl());
-    window->setProperty("devServer", isDevServer(m_settings->serverUrl()));
+    AppBridge::install(m_root.get());
     if (const auto notice = m_settings->takeSecretsNotice())
-        window->setProperty("notice", *notice);
+        AppBridge::instance().setNotice(*notice);
+    // The cached palette goes in once the first frame with the interface is on screen. The
+    // signal comes from the render thread: queued to this one.
+    if (auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst())) {
+        connect(window, &QQuickWindow::frameSwapped, m_root.get(),
+                [] { AppBridge::instance().applyCachedPalette(); },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     co_return true;
 }
 

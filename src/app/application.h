@@ -12,6 +12,7 @@ class QQmlApplicationEngine;
 
 namespace calyra {
 
+class CalyraAudioHandler;
 class CompositionRoot;
 class PreferenceStore;
 class SettingsRepository;
@@ -36,6 +37,7 @@ private:
 
     StartupOptions m_options;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<CalyraAudioHandler> m_audioHandler;
     std::unique_ptr<PreferenceStore> m_store;
     std::unique_ptr<SettingsRepository> m_settings;
     std::unique_ptr<CompositionRoot> m_root;

@@ -1,17 +1,32 @@
 #include "app/composition_root.h"
 
 #include "core/api/http_client_provider.h"
+#include "core/audio/calyra_audio_handler.h"
+#include "core/navigation/router.h"
 #include "core/session/auth_refresh_service.h"
 #include "core/session/session_keep_alive.h"
 #include "core/session/session_state.h"
 #include "core/settings/settings_repository.h"
+#include "core/theme/theme_controller.h"
+#include "core/theme/theme_mode_controller.h"
+#include "core/update/update_service.h"
+#include "features/auth/login_controller.h"
+#include "features/auth/sso_controller.h"
+#include "features/bootstrap/bootstrap_provider.h"
+#include "features/catalog/data/catalog_repository.h"
 #include "features/data_providers.h"
+#include "features/player/player.h"
+#include "features/player/session_resume.h"
+#include "features/tessel/cast_controller.h"
+#include "features/tessel/data/cast_repository.h"
+#include "features/tessel/tessel_playback_sync.h"
+#include "features/update/update_prompt_controller.h"
 
 #include <stdexcept>
 
 namespace calyra {
 
-CompositionRoot::CompositionRoot(QObject *audioHandler, SettingsRepository &settings, QObject *parent)
+CompositionRoot::CompositionRoot(CalyraAudioHandler *audioHandler, SettingsRepository &settings, QObject *parent)
     : QObject(parent)
     , m_audioHandler(audioHandler)
     , m_settings(settings)
@@ -20,7 +35,7 @@ CompositionRoot::CompositionRoot(QObject *audioHandler, SettingsRepository &sett
 
 CompositionRoot::~CompositionRoot() = default;
 
-QObject &CompositionRoot::audioHandlerProvider() const
+CalyraAudioHandler &CompositionRoot::audioHandlerProvider() const
 {
     if (!m_audioHandler)
         throw std::logic_error("audioHandlerProvider must be overridden in main");
@@ -63,9 +78,119 @@ DataProviders &CompositionRoot::dataProviders()
     return *m_data;
 }
 
+ThemeController &CompositionRoot::themeControllerProvider()
+{
+    if (!m_theme)
+        m_theme = std::make_unique<ThemeController>(dioProvider(), m_settings);
+    return *m_theme;
+}
+
+ThemeModeController &CompositionRoot::themeModeProvider()
+{
+    if (!m_themeMode)
+        m_themeMode = std::make_unique<ThemeModeController>(m_settings);
+    return *m_themeMode;
+}
+
+BootstrapProvider &CompositionRoot::bootstrapProvider()
+{
+    if (!m_bootstrap)
+        m_bootstrap = std::make_unique<BootstrapProvider>(dioProvider());
+    return *m_bootstrap;
+}
+
+Router &CompositionRoot::appRouterProvider()
+{
+    if (!m_router)
+        m_router = std::make_unique<Router>(sessionState());
+    return *m_router;
+}
+
+SsoController &CompositionRoot::ssoProvider()
+{
+    if (!m_sso)
+        m_sso = std::make_unique<SsoController>(dioProvider(), m_settings, sessionState());
+    return *m_sso;
+}
+
+LoginController &CompositionRoot::loginController()
+{
+    if (!m_login) {
+        m_login = std::make_unique<LoginController>(m_settings, dioProvider(), ssoProvider(), sessionState(),
+                                                    appRouterProvider());
+    }
+    return *m_login;
+}
+
+UpdatePromptController &CompositionRoot::updatePromptProvider()
+{
+    if (!m_updatePrompt)
+        m_updatePrompt = std::make_unique<UpdatePromptController>(UpdatePromptController::checkWith(UpdateService()));
+    return *m_updatePrompt;
+}
+
+QCoro::Task<> CompositionRoot::runStartupUpdateCheck(QObject *screen)
+{
+    return updatePromptProvider().runStartupCheck(screen);
+}
+
+Player &CompositionRoot::playerProvider()
+{
+    if (!m_player)
+        m_player = std::make_unique<Player>(audioHandlerProvider(), m_settings);
+    return *m_player;
+}
+
+SessionResume &CompositionRoot::sessionReconnectProvider()
+{
+    if (!m_resume) {
+        m_resume = std::make_unique<SessionResume>(sessionState(), audioHandlerProvider(), playerProvider(),
+                                                   dataProviders().playbackRepositoryProvider());
+    }
+    return *m_resume;
+}
+
+CastRepository &CompositionRoot::castRepositoryProvider()
+{
+    if (!m_castRepository)
+        m_castRepository = std::make_unique<CastRepository>(dioProvider());
+    return *m_castRepository;
+}
+
+QCoro::Task<Track> CompositionRoot::fetchTrack(QString trackId)
+{
+    // Held for the call: the catalogue repository lives only while someone holds it.
+    const std::shared_ptr<CatalogRepository> catalog = dataProviders().catalogRepositoryProvider();
+    co_return co_await catalog->getTrack(trackId);
+}
+
+CastController &CompositionRoot::tesselProvider()
+{
+    if (!m_tessel) {
+        m_tessel = std::make_unique<CastController>(
+            m_settings, castRepositoryProvider(),
+            [this](QString trackId) { return fetchTrack(std::move(trackId)); }, playerProvider(),
+            audioHandlerProvider());
+    }
+    return *m_tessel;
+}
+
+TesselPlaybackSync &CompositionRoot::tesselPlaybackSyncProvider()
+{
+    if (!m_tesselSync) {
+        m_tesselSync = std::make_unique<TesselPlaybackSync>(audioHandlerProvider(),
+                                                            [this]() -> CastController & { return tesselProvider(); });
+    }
+    return *m_tesselSync;
+}
+
 void CompositionRoot::startBackgroundServices()
 {
     (void)sessionKeepAliveProvider();
+    if (!m_audioHandler)
+        return;
+    (void)tesselPlaybackSyncProvider();
+    (void)sessionReconnectProvider();
 }
 
 } // namespace calyra

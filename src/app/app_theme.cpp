@@ -1,0 +1,225 @@
+#include "app/app_theme.h"
+
+#include "core/theme/calyra_colors.h"
+#include "core/theme/text_styles.h"
+#include "core/theme/theme_controller.h"
+#include "core/theme/theme_mode_controller.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStyleHints>
+
+namespace calyra {
+
+namespace {
+
+QColor rgba(QRgb value)
+{
+    return QColor::fromRgba(value);
+}
+
+QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+QVariantMap textStylesOn(const QColor &base)
+{
+    QVariantMap styles;
+    for (const TextStyleSpec &spec : textStyles()) {
+        QFont font;
+        font.setPixelSize(qRound(spec.size));
+        font.setWeight(QFont::Weight(spec.weight));
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
+        styles.insert(QString::fromLatin1(spec.name),
+                      QVariantMap{{QStringLiteral("font"), font},
+                                  {QStringLiteral("color"), spec.colorOn(base)},
+                                  {QStringLiteral("size"), spec.size},
+                                  {QStringLiteral("weight"), spec.weight},
+                                  {QStringLiteral("letterSpacing"), spec.letterSpacing}});
+    }
+    return styles;
+}
+
+} // namespace
+
+ThemeValues ThemeValues::lightTheme()
+{
+    const QColor primary = rgba(0xFFA78BFA);
+    const QColor black = rgba(0xFF000000);
+    const QColor white = rgba(0xFFFFFFFF);
+    const QColor text = rgba(lightThemeTextColor);
+    ThemeValues v;
+    v.dark = false;
+    v.primary = primary;
+    v.onPrimary = black;
+    v.secondary = rgba(0xFF00BCD4);
+    v.onSecondary = black;
+    v.error = rgba(0xFFB00020);
+    v.onError = white;
+    v.surface = rgba(0xFFFAFAFC);
+    v.onSurface = black;
+    v.background = white;
+    v.onBackground = black;
+    v.surfaceContainer = rgba(0xFFF4F4F8);
+    v.surfaceContainerHigh = rgba(0xFFF2F2F6);
+    v.surfaceContainerHighest = rgba(0xFFF0F0F4);
+    v.scaffoldBackground = rgba(0xFFFAFAFC);
+    v.textColor = text;
+    v.iconColor = text;
+    v.accent = primary;
+    v.divider = rgba(0x1F000000);
+    v.listTileIcon = rgba(0x8A000000);
+    v.cardColor = white;
+    v.inputFill = rgba(0xFFF0F0F4);
+    v.inputHint = withOpacity(black, 0.45);
+    v.inputFocusedBorder = primary;
+    v.outlinedButtonBorder = rgba(0x33000000);
+    v.popupColor = white;
+    v.popupBorder = rgba(0x14000000);
+    v.navigationBarBackground = white;
+    v.navigationIndicator = withOpacity(primary, 0.18);
+    v.navigationSelected = primary;
+    v.navigationUnselectedIcon = rgba(0x61000000);
+    v.navigationUnselectedLabel = rgba(0x8A000000);
+    v.railBackground = white;
+    v.railSelected = primary;
+    v.railUnselected = rgba(0x8A000000);
+    v.sliderActive = primary;
+    v.sliderInactive = rgba(0x3D000000);
+    v.sliderOverlay = withOpacity(primary, 0.20);
+    v.appBarForeground = text;
+    v.buttonRadius = 10;
+    v.cardRadius = 12;
+    v.popupRadius = 12;
+    v.inputRadius = 10;
+    v.listTileRadius = 10;
+    v.navigationBarHeight = 72;
+    v.styles = textStylesOn(text);
+    return v;
+}
+
+ThemeValues ThemeValues::darkTheme(const ThemePalette &palette)
+{
+    const ColorScheme scheme = CalyraColors::darkFromPalette(palette);
+    const QColor white = rgba(0xFFFFFFFF);
+    ThemeValues v;
+    v.dark = true;
+    v.primary = scheme.primary;
+    v.onPrimary = scheme.onPrimary;
+    v.secondary = scheme.secondary;
+    v.onSecondary = scheme.onSecondary;
+    v.error = scheme.error;
+    v.onError = scheme.onError;
+    v.surface = scheme.surface;
+    v.onSurface = scheme.onSurface;
+    v.background = scheme.background;
+    v.onBackground = scheme.onBackground;
+    v.surfaceContainer = scheme.surfaceContainer;
+    v.surfaceContainerHigh = scheme.surfaceContainerHigh;
+    v.surfaceContainerHighest = scheme.surfaceContainerHighest;
+    v.scaffoldBackground = palette.darkBackground();
+    v.textColor = palette.text();
+    v.iconColor = palette.text();
+    v.accent = palette.accent();
+    v.divider = withOpacity(white, 0.08);
+    v.listTileIcon = rgba(0xB3FFFFFF);
+    v.cardColor = palette.darkSurface();
+    v.inputFill = palette.darkCard();
+    v.inputHint = withOpacity(palette.text(), 0.45);
+    v.inputFocusedBorder = palette.accent();
+    v.outlinedButtonBorder = withOpacity(white, 0.20);
+    v.popupColor = palette.darkSurface();
+    v.popupBorder = withOpacity(white, 0.08);
+    v.navigationBarBackground = palette.darkSurface();
+    v.navigationIndicator = withOpacity(palette.accent(), 0.18);
+    v.navigationSelected = palette.accent();
+    v.navigationUnselectedIcon = withOpacity(palette.text(), 0.58);
+    v.navigationUnselectedLabel = withOpacity(palette.text(), 0.58);
+    v.railBackground = palette.darkSurface();
+    v.railSelected = palette.accent();
+    v.railUnselected = rgba(0x8AFFFFFF);
+    v.sliderActive = palette.accent();
+    v.sliderInactive = rgba(0x3DFFFFFF);
+    v.sliderOverlay = withOpacity(palette.accent(), 0.20);
+    v.appBarForeground = palette.text();
+    v.buttonRadius = 14;
+    v.cardRadius = 16;
+    v.popupRadius = 12;
+    v.inputRadius = 14;
+    v.listTileRadius = 10;
+    v.navigationBarHeight = 72;
+    v.styles = textStylesOn(palette.text());
+    return v;
+}
+
+AppTheme::AppTheme(ThemeController &palette, ThemeModeController &mode, QObject *parent)
+    : QObject(parent)
+    , m_palette(palette)
+    , m_mode(mode)
+    , m_systemDark(systemPrefersDark())
+{
+    connect(&m_palette, &ThemeController::paletteChanged, this, &AppTheme::rebuild);
+    connect(&m_mode, &ThemeModeController::modeChanged, this, &AppTheme::rebuild);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] {
+        m_systemDark = systemPrefersDark();
+        rebuild();
+    });
+#else
+    // The one notice of a desktop colour change Qt 6.4 gives without filtering every event.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::paletteChanged, this, [this] {
+            const bool systemDark = systemPrefersDark();
+            if (systemDark != m_systemDark) {
+                m_systemDark = systemDark;
+                rebuild();
+            }
+        });
+    }
+    QT_WARNING_POP
+#endif
+    rebuild();
+}
+
+AppTheme::~AppTheme() = default;
+
+QString AppTheme::mode() const
+{
+    return m_mode.modeName();
+}
+
+bool AppTheme::systemPrefersDark()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark;
+#else
+    // Qt 6.4 does not tell the desktop's scheme; a dark window colour is the next best sign.
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+#endif
+}
+
+void AppTheme::rebuild()
+{
+    bool dark = true;
+    switch (m_mode.mode()) {
+    case ThemeMode::Light:
+        dark = false;
+        break;
+    case ThemeMode::System:
+        dark = m_systemDark;
+        break;
+    case ThemeMode::Dark:
+        break;
+    }
+    m_values = dark ? ThemeValues::darkTheme(m_palette.palette()) : ThemeValues::lightTheme();
+    // The DEV banner takes the palette's accent in either theme.
+    m_values.accent = m_palette.palette().accent();
+    Q_EMIT changed();
+}
+
+} // namespace calyra

@@ -1,0 +1,226 @@
+#include "app/icon_painter.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <functional>
+
+namespace calyra {
+
+namespace {
+
+using Draw = std::function<void(QPainter &, const QColor &)>;
+
+void stroke(QPainter &p, const QColor &color, qreal width)
+{
+    QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+}
+
+void fill(QPainter &p, const QColor &color)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+}
+
+QPainterPath polygon(std::initializer_list<QPointF> points, bool closed = true)
+{
+    QPainterPath path;
+    auto it = points.begin();
+    path.moveTo(*it);
+    for (++it; it != points.end(); ++it)
+        path.lineTo(*it);
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+QPainterPath circle(QPointF centre, qreal radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
+QPainterPath personBody(qreal top, qreal left, qreal right, qreal bottom)
+{
+    const qreal mid = (left + right) / 2;
+    QPainterPath path;
+    path.moveTo(left, bottom);
+    path.lineTo(left, top + 3);
+    path.cubicTo(left, top + 0.6, mid - 3, top, mid, top);
+    path.cubicTo(mid + 3, top, right, top + 0.6, right, top + 3);
+    path.lineTo(right, bottom);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath playTriangle()
+{
+    return polygon({{9.8, 7.6}, {16.4, 12}, {9.8, 16.4}});
+}
+
+const QHash<QString, Draw> &icons()
+{
+    static const QHash<QString, Draw> table{
+        {QStringLiteral("home_outlined"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             p.drawPath(polygon({{5.5, 10.5}, {5.5, 20}, {10, 20}, {10, 14.5}, {14, 14.5}, {14, 20}, {18.5, 20},
+                                 {18.5, 10.5}},
+                                false));
+             p.drawPath(polygon({{3, 12}, {12, 4}, {21, 12}}, false));
+         }},
+        {QStringLiteral("home_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 1.6);
+             p.setBrush(c);
+             const QPainterPath house = polygon({{4.5, 11}, {12, 4}, {19.5, 11}, {19.5, 20}, {4.5, 20}});
+             p.drawPath(house.subtracted(polygon({{10.2, 14.2}, {13.8, 14.2}, {13.8, 20.5}, {10.2, 20.5}})));
+         }},
+        {QStringLiteral("search_outlined"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             p.drawEllipse(QPointF(10, 10), 6, 6);
+             stroke(p, c, 2.4);
+             p.drawLine(QPointF(14.6, 14.6), QPointF(20, 20));
+         }},
+        {QStringLiteral("search_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2.6);
+             p.drawEllipse(QPointF(10, 10), 5.8, 5.8);
+             stroke(p, c, 3);
+             p.drawLine(QPointF(14.6, 14.6), QPointF(19.8, 19.8));
+         }},
+        {QStringLiteral("play_circle_outline_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             p.drawEllipse(QPointF(12, 12), 9, 9);
+             fill(p, c);
+             p.drawPath(playTriangle());
+         }},
+        {QStringLiteral("play_circle_fill_rounded"),
+         [](QPainter &p, const QColor &c) {
+             fill(p, c);
+             p.drawPath(circle({12, 12}, 10).subtracted(playTriangle()));
+         }},
+        {QStringLiteral("graphic_eq_outlined"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             const qreal heights[] = {4, 11, 18, 11, 4};
+             for (int i = 0; i < 5; ++i)
+                 p.drawLine(QPointF(4 + i * 4, 12 - heights[i] / 2), QPointF(4 + i * 4, 12 + heights[i] / 2));
+         }},
+        {QStringLiteral("graphic_eq_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2.6);
+             const qreal heights[] = {4, 11, 18, 11, 4};
+             for (int i = 0; i < 5; ++i)
+                 p.drawLine(QPointF(4 + i * 4, 12 - heights[i] / 2), QPointF(4 + i * 4, 12 + heights[i] / 2));
+         }},
+        {QStringLiteral("person_outline_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 1.9);
+             p.drawEllipse(QPointF(12, 8), 3.4, 3.4);
+             p.drawPath(personBody(14.5, 5, 19, 19.5));
+         }},
+        {QStringLiteral("person_rounded"),
+         [](QPainter &p, const QColor &c) {
+             fill(p, c);
+             p.drawEllipse(QPointF(12, 8), 4.2, 4.2);
+             p.drawPath(personBody(13.8, 4, 20, 20));
+         }},
+        {QStringLiteral("dns_outlined"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             p.drawRoundedRect(QRectF(4, 4, 16, 6.5), 1.2, 1.2);
+             p.drawRoundedRect(QRectF(4, 13.5, 16, 6.5), 1.2, 1.2);
+             fill(p, c);
+             p.drawEllipse(QPointF(7.6, 7.25), 1.3, 1.3);
+             p.drawEllipse(QPointF(7.6, 16.75), 1.3, 1.3);
+         }},
+        {QStringLiteral("location_history_outlined"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             QPainterPath frame;
+             frame.addRoundedRect(QRectF(4, 3, 16, 15), 2, 2);
+             p.drawPath(frame.united(polygon({{9.5, 17.5}, {12, 21}, {14.5, 17.5}})));
+             p.drawEllipse(QPointF(12, 8.6), 2.2, 2.2);
+             QPainterPath shoulders;
+             shoulders.moveTo(7.6, 15);
+             shoulders.cubicTo(8.2, 13, 10, 12.6, 12, 12.6);
+             shoulders.cubicTo(14, 12.6, 15.8, 13, 16.4, 15);
+             p.drawPath(shoulders);
+         }},
+        {QStringLiteral("error_outline"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             p.drawEllipse(QPointF(12, 12), 9, 9);
+             fill(p, c);
+             p.drawRoundedRect(QRectF(11, 7, 2, 6.5), 1, 1);
+             p.drawEllipse(QPointF(12, 16.4), 1.2, 1.2);
+         }},
+        {QStringLiteral("music_note_rounded"),
+         [](QPainter &p, const QColor &c) {
+             fill(p, c);
+             p.drawEllipse(QPointF(10, 17), 3.8, 3.8);
+             p.drawRoundedRect(QRectF(12.2, 3, 2, 14), 1, 1);
+             p.drawRoundedRect(QRectF(12.2, 3, 6, 4), 1.4, 1.4);
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+bool paintIcon(QPainter &painter, const QString &name, const QColor &color, const QRectF &bounds)
+{
+    const auto it = icons().constFind(name);
+    if (it == icons().constEnd() || bounds.isEmpty())
+        return false;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = std::min(bounds.width(), bounds.height()) / 24.0;
+    painter.translate(bounds.center() - QPointF(12 * scale, 12 * scale));
+    painter.scale(scale, scale);
+    (*it)(painter, color);
+    painter.restore();
+    return true;
+}
+
+QStringList iconNames()
+{
+    QStringList names = icons().keys();
+    names.sort();
+    return names;
+}
+
+void paintLogoMark(QPainter &painter, const QColor &color, const QRectF &bounds)
+{
+    if (bounds.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = std::min(bounds.width(), bounds.height()) / 100.0;
+    painter.translate(bounds.center() - QPointF(50 * scale, 50 * scale));
+    painter.scale(scale, scale);
+    QPen pen(color, 10, Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // The "C": a ring open to the right.
+    painter.drawArc(QRectF(10, 10, 80, 80), 45 * 16, 270 * 16);
+    // Three level bars inside it.
+    pen.setWidth(9);
+    painter.setPen(pen);
+    const qreal heights[] = {18, 36, 24};
+    for (int i = 0; i < 3; ++i) {
+        const qreal x = 38 + i * 14;
+        painter.drawLine(QPointF(x, 50 - heights[i] / 2), QPointF(x, 50 + heights[i] / 2));
+    }
+    painter.restore();
+}
+
+} // namespace calyra

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Calyra.App
+
+// The window and the root of the interface: the routed screens with the theme in force and the
+// DEV banner for development servers. Shown by C++ once its geometry is set, so it never flashes
+// at a default place.
+ApplicationWindow {
+    id: window
+
+    readonly property Theme theme: App.theme
+
+    title: "Calyra"
+    visible: false
+    minimumWidth: 800
+    minimumHeight: 600
+    color: theme ? theme.scaffoldBackground : "#07101E"
+
+    Material.theme: theme && !theme.dark ? Material.Light : Material.Dark
+    Material.accent: theme ? theme.primary : "#A78BFA"
+    Material.primary: theme ? theme.primary : "#A78BFA"
+    Material.background: theme ? theme.scaffoldBackground : "#07101E"
+    Material.foreground: theme ? theme.textColor : "#F4F2FF"
+
+    Loader {
+        objectName: "routerView"
+        anchors.fill: parent
+        active: App.ready
+        sourceComponent: RouterView {}
+    }
+
+    DevBanner {
+        visible: App.devServer
+        color: window.theme ? window.theme.accent : "#A78BFA"
+    }
+
+    Pane {
+        objectName: "notice"
+        visible: App.notice.length > 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 96
+        width: Math.min(parent.width - 48, 560)
+        Material.elevation: 6
+
+        Row {
+            spacing: 12
+            width: parent.width
+
+            Label {
+                width: parent.width - dismiss.width - parent.spacing
+                anchors.verticalCenter: parent.verticalCenter
+                wrapMode: Text.WordWrap
+                text: App.notice
+            }
+            Button {
+                id: dismiss
+                flat: true
+                text: "OK"
+                onClicked: App.notice = ""
+            }
+        }
+    }
+}

@@ -1,0 +1,38 @@
+#include "app/shell_background.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+
+namespace calyra {
+
+ShellBackground::ShellBackground(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setOpaquePainting(true);
+}
+
+void ShellBackground::setDark(bool dark)
+{
+    if (m_dark == dark)
+        return;
+    m_dark = dark;
+    Q_EMIT darkChanged();
+    update();
+}
+
+void ShellBackground::paint(QPainter *painter)
+{
+    const QRectF bounds = boundingRect();
+    // Centre at (0.5, -0.85) in alignment coordinates (-1..1 across each side); the radius is
+    // 1.15 times the shorter side.
+    const QPointF centre(bounds.width() * (0.5 + 1) / 2, bounds.height() * (-0.85 + 1) / 2);
+    const qreal radius = 1.15 * std::min(bounds.width(), bounds.height());
+    QRadialGradient gradient(centre, radius);
+    gradient.setColorAt(0, QColor::fromRgb(m_dark ? 0x121D38 : 0xF1EEFF));
+    gradient.setColorAt(1, QColor::fromRgb(m_dark ? 0x07101E : 0xFAFAFC));
+    painter->fillRect(bounds, gradient);
+}
+
+} // namespace calyra

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "features/bootstrap/splash_controller.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace calyra {
+
+// The splash screen's controller as the screen declares it: one per visit, wired to the
+// services of the installed composition root.
+class SplashScreenController : public SplashController
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SplashController)
+
+public:
+    explicit SplashScreenController(QObject *parent = nullptr);
+};
+
+} // namespace calyra

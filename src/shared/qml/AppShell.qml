@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import Calyra.App
+
+// The frame around the main screens: the navigation rail on wide or landscape windows, the
+// bottom bar otherwise, the page stack of the shell's routes, and the mini player under every
+// page but the full player.
+Item {
+    id: shell
+
+    /// The destination lit for the location shown.
+    readonly property int index: App.router.destinationIndex
+    readonly property bool rail: ResponsiveBreakpoints.useRailNavigation(shell.width, shell.height)
+    readonly property bool extendedRail: ResponsiveBreakpoints.extendedRail(shell.width)
+    readonly property bool miniPlayerShown: !App.router.path.startsWith("/player")
+
+    function navigate(destinationIndex) {
+        App.router.go(App.router.destinations[destinationIndex].location)
+    }
+
+    function pageProperties() {
+        return {
+            location: App.router.location,
+            routeName: App.router.routeName,
+            params: App.router.params
+        }
+    }
+
+    ShellBackground {
+        anchors.fill: parent
+        dark: App.theme.dark
+    }
+
+    DesktopNavigation {
+        id: railNavigation
+        visible: shell.rail
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        extended: shell.extendedRail
+        selectedIndex: shell.index
+        onSelected: (destinationIndex) => shell.navigate(destinationIndex)
+    }
+
+    Item {
+        id: content
+        anchors.left: shell.rail ? railNavigation.right : parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: shell.rail ? parent.bottom : bottomNavigation.top
+
+        SmoothStackView {
+            id: pages
+            objectName: "shellPages"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: miniPlayerSlot.top
+            clip: true
+        }
+
+        // The mini player goes here.
+        Item {
+            id: miniPlayerSlot
+            objectName: "miniPlayerSlot"
+            visible: shell.miniPlayerShown
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: visible ? childrenRect.height : 0
+        }
+    }
+
+    BottomNavigation {
+        id: bottomNavigation
+        visible: !shell.rail
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: visible ? implicitHeight : 0
+        selectedIndex: shell.index
+        onSelected: (destinationIndex) => shell.navigate(destinationIndex)
+    }
+
+    Component {
+        id: pageComponent
+        RoutePage {}
+    }
+
+    Component.onCompleted: {
+        if (App.router.inShell)
+            pages.push(pageComponent, pageProperties(), StackView.Immediate)
+    }
+
+    Connections {
+        target: App.router
+        function onNavigated(operation) {
+            if (!App.router.inShell)
+                return
+            if (pages.depth === 0) {
+                pages.push(pageComponent, shell.pageProperties(), StackView.Immediate)
+                return
+            }
+            switch (operation) {
+            case Router.Push:
+                pages.push(pageComponent, shell.pageProperties())
+                break
+            case Router.Pop:
+                pages.pop()
+                break
+            default:
+                pages.replace(null, pageComponent, shell.pageProperties())
+                break
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Calyra.App
+
+// The bottom navigation bar of narrow or portrait windows: five destinations, each an icon in
+// its indicator over a label.
+Rectangle {
+    id: bar
+    objectName: "bottomNavigation"
+
+    property int selectedIndex: 0
+    signal selected(int index)
+
+    implicitHeight: App.theme.navigationBarHeight
+    color: App.theme.navigationBarBackground
+
+    Row {
+        anchors.fill: parent
+
+        Repeater {
+            model: App.router.destinations
+
+            delegate: AbstractButton {
+                id: destination
+
+                required property var modelData
+                required property int index
+                readonly property bool selected: index === bar.selectedIndex
+
+                objectName: "destination_" + index
+                width: bar.width / 5
+                height: bar.height
+                hoverEnabled: true
+                Accessible.name: modelData.label
+                onClicked: bar.selected(index)
+
+                contentItem: Item {
+                    Rectangle {
+                        id: indicator
+                        width: 64
+                        height: 32
+                        radius: 16
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 12
+                        color: destination.selected
+                               ? App.theme.navigationIndicator
+                               : (destination.hovered ? Qt.alpha(App.theme.onSurface, 0.06) : "transparent")
+
+                        AppIcon {
+                            anchors.centerIn: parent
+                            width: 24
+                            height: 24
+                            name: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
+                            color: destination.selected ? App.theme.navigationSelected : App.theme.navigationUnselectedIcon
+                        }
+                    }
+
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.top: indicator.bottom
+                        anchors.topMargin: 4
+                        text: destination.modelData.label
+                        font.pixelSize: 11
+                        font.weight: destination.selected ? Font.Bold : Font.Medium
+                        color: destination.selected ? App.theme.navigationSelected : App.theme.navigationUnselectedLabel
+                    }
+                }
+
+                background: null
+            }
+        }
+    }
+}

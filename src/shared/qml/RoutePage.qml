@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import Calyra.App
+
+// One location's page in a stack: the screen of its route, built with the route's parameters.
+Item {
+    id: page
+
+    required property string location
+    required property string routeName
+    required property var params
+
+    /// True while this page is the one its stack shows (also while it comes in).
+    readonly property bool shown: StackView.status === StackView.Active || StackView.status === StackView.Activating
+
+    readonly property var titles: ({
+        "home": "Accueil",
+        "catalog": "Explorer",
+        "track-detail": "Titre",
+        "album-detail": "Album",
+        "search": "Recherche",
+        "library": "Bibliothèque",
+        "playlist-detail": "Playlist",
+        "settings": "Profil",
+        "tessel": "Tessel",
+        "player": "Lecteur"
+    })
+
+    function screenFor(name) {
+        switch (name) {
+        case "splash": return splashScreen
+        case "login": return loginScreen
+        case "": return errorPage
+        default: return placeholder
+        }
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        sourceComponent: page.screenFor(page.routeName)
+    }
+
+    Component {
+        id: splashScreen
+        SplashScreen { shown: page.shown }
+    }
+    Component {
+        id: loginScreen
+        LoginScreen {}
+    }
+    Component {
+        id: errorPage
+        RouteErrorPage { location: page.location }
+    }
+    Component {
+        id: placeholder
+        PlaceholderPage { title: page.titles[page.routeName] ?? page.routeName }
+    }
+}

@@ -1,0 +1,223 @@
+// Qt Quick Test runner: every tst_*.qml beside this file is a case. The set-up below gives them a
+// composition root against a fake server on 127.0.0.1, installed as the App singleton, and two
+// scripting singletons from `import Calyra.Test`: TestServer (answers and request log) and
+// TestApp (session, clock, browser launches).
+#include "app/app_bridge.h"
+#include "app/composition_root.h"
+#include "core/api/http_client_provider.h"
+#include "core/session/session_state.h"
+#include "core/utils/clock.h"
+#include "features/auth/sso_controller.h"
+#include "features/bootstrap/bootstrap_provider.h"
+#include "support/await.h"
+#include "support/fake_server.h"
+#include "support/test_settings.h"
+
+#include <QJsonDocument>
+#include <QJSValue>
+#include <QJsonValue>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Calyra_AppPlugin)
+
+using namespace calyra;
+using namespace calyra::test;
+
+namespace {
+
+// A JavaScript value handed over from QML arrives wrapped in a QJSValue.
+QJsonValue jsonOf(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        return QJsonValue::fromVariant(value.value<QJSValue>().toVariant());
+    return QJsonValue::fromVariant(value);
+}
+
+} // namespace
+
+// Scripts the fake server's answers from QML. Paths answer any method.
+class TestServerScript : public QObject
+{
+    Q_OBJECT
+    /// "http://127.0.0.1:<port>".
+    Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
+
+public:
+    explicit TestServerScript(FakeServer &server) : m_server(server) { }
+
+    [[nodiscard]] QString baseUrl() const { return m_server.baseUrl(); }
+
+    // {"ok": true, "data": data}, after delayMs real milliseconds.
+    Q_INVOKABLE void envelope(const QString &path, const QVariant &data, int delayMs = 0)
+    {
+        m_server.on("*", path, FakeResponse::envelope(jsonOf(data)).withDelay(delayMs));
+    }
+    // Any JSON body as it is, with a status.
+    Q_INVOKABLE void json(const QString &path, const QVariant &body, int status = 200)
+    {
+        m_server.on("*", path, FakeResponse::json(jsonOf(body), status));
+    }
+    Q_INVOKABLE void status(const QString &path, int code) { m_server.on("*", path, FakeResponse::status(code)); }
+    // "close": the connection closes without an answer; "hang": no answer ever.
+    Q_INVOKABLE void fault(const QString &path, const QString &kind)
+    {
+        const auto fault = kind == QLatin1String("hang") ? FakeResponse::Fault::NoAnswer
+                                                         : FakeResponse::Fault::CloseWithoutAnswer;
+        m_server.on("*", path, FakeResponse().withFault(fault));
+    }
+    Q_INVOKABLE int count(const QString &path) const { return m_server.count("*", path); }
+    // Each request to `path`: method, path, query (a map) and bearer token.
+    Q_INVOKABLE QVariantList requests(const QString &path) const
+    {
+        QVariantList list;
+        for (const RecordedRequest &request : m_server.requests("*", path)) {
+            QVariantMap query;
+            for (const auto &[key, value] : request.query.queryItems(QUrl::FullyDecoded))
+                query.insert(key, value);
+            list.append(QVariantMap{{QStringLiteral("method"), QString::fromLatin1(request.method)},
+                                    {QStringLiteral("path"), request.path},
+                                    {QStringLiteral("query"), query},
+                                    {QStringLiteral("token"), QString::fromLatin1(request.bearerToken())}});
+        }
+        return list;
+    }
+    // Forgets every scripted answer and the request log.
+    Q_INVOKABLE void reset()
+    {
+        m_server.clearRoutes();
+        m_server.clearLog();
+    }
+
+private:
+    FakeServer &m_server;
+};
+
+// The run's state that QML cases set up and inspect.
+class TestAppScript : public QObject
+{
+    Q_OBJECT
+    /// Addresses handed to the browser, oldest first.
+    Q_PROPERTY(QStringList launchedUrls READ launchedUrls NOTIFY launchedUrlsChanged)
+    /// Where screenshots go (CALYRA_SCREENSHOT_DIR); empty when none are wanted.
+    Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
+
+public:
+    TestAppScript(CompositionRoot &root, TestSettings &settings) : m_root(root), m_settings(settings)
+    {
+        m_root.ssoProvider().setBrowserLauncher([this](const QUrl &url) {
+            m_launched.append(url.toString());
+            Q_EMIT launchedUrlsChanged();
+            return true;
+        });
+    }
+
+    [[nodiscard]] QStringList launchedUrls() const { return m_launched; }
+    [[nodiscard]] static QString screenshotDir() { return qEnvironmentVariable("CALYRA_SCREENSHOT_DIR"); }
+
+    // Each of these returns after the router's restart, if any, so that a case starts settled.
+    Q_INVOKABLE void signIn(const QString &access = QStringLiteral("test-access"))
+    {
+        m_settings.signIn(access, QStringLiteral("test-refresh"));
+        m_root.sessionState().invalidateAuthToken();
+        m_root.sessionState().setRequireLogin(false);
+        settle();
+    }
+    Q_INVOKABLE void signOut()
+    {
+        await(m_settings.repository->clearAuthSession());
+        m_root.sessionState().invalidateAuthToken();
+        settle();
+    }
+    Q_INVOKABLE void setRequireLogin(bool value)
+    {
+        m_root.sessionState().setRequireLogin(value);
+        settle();
+    }
+    Q_INVOKABLE void setServerUrl(const QString &url)
+    {
+        await(m_settings.repository->setServerUrl(url));
+        m_root.dioProvider().invalidate();
+    }
+    // Fetches the bootstrap again, as a completed sign-in does.
+    Q_INVOKABLE void invalidateBootstrap() { m_root.bootstrapProvider().invalidate(); }
+    // Fetches the bootstrap again and returns once the result (value or failure) is in.
+    Q_INVOKABLE void refreshBootstrap()
+    {
+        try {
+            await(m_root.bootstrapProvider().bootstrap().refresh());
+        } catch (...) {
+            // The failure is the source's new state.
+        }
+    }
+    Q_INVOKABLE void resetSso()
+    {
+        m_root.ssoProvider().reset();
+        m_launched.clear();
+        Q_EMIT launchedUrlsChanged();
+    }
+    Q_INVOKABLE static void setClockScale(double scale) { Clock::setScale(scale); }
+    Q_INVOKABLE static void resetClock() { Clock::reset(); }
+
+Q_SIGNALS:
+    void launchedUrlsChanged();
+
+private:
+    // Delivers queued calls (the router's restart) now.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+
+    CompositionRoot &m_root;
+    TestSettings &m_settings;
+    QStringList m_launched;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_server = std::make_unique<FakeServer>();
+        if (!m_server->listen())
+            qFatal("fake server did not start");
+        m_settings = std::make_unique<TestSettings>();
+        await(m_settings->repository->setServerUrl(m_server->baseUrl()));
+        m_root = std::make_unique<CompositionRoot>(nullptr, *m_settings->repository);
+        AppBridge::install(m_root.get());
+        m_serverScript = std::make_unique<TestServerScript>(*m_server);
+        m_appScript = std::make_unique<TestAppScript>(*m_root, *m_settings);
+        qmlRegisterSingletonInstance("Calyra.Test", 1, 0, "TestServer", m_serverScript.get());
+        qmlRegisterSingletonInstance("Calyra.Test", 1, 0, "TestApp", m_appScript.get());
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+
+    // Everything goes while the application object still exists.
+    void cleanupTestCase()
+    {
+        AppBridge::install(nullptr);
+        Clock::reset();
+        m_appScript.reset();
+        m_serverScript.reset();
+        m_root.reset();
+        m_settings.reset();
+        m_server.reset();
+    }
+
+private:
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<TestSettings> m_settings;
+    std::unique_ptr<CompositionRoot> m_root;
+    std::unique_ptr<TestServerScript> m_serverScript;
+    std::unique_ptr<TestAppScript> m_appScript;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_qml, Setup)
+
+#include "tst_qml.moc"
