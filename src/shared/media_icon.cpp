@@ -1,0 +1,214 @@
+#include "shared/media_icon.h"
+
+#include "app/icon_painter.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <functional>
+
+namespace calyra {
+
+namespace {
+
+using Draw = std::function<void(QPainter &, const QColor &)>;
+
+void stroke(QPainter &p, const QColor &color, qreal width = 2)
+{
+    p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+}
+
+void fill(QPainter &p, const QColor &color)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+}
+
+QPainterPath polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    auto it = points.begin();
+    path.moveTo(*it);
+    for (++it; it != points.end(); ++it)
+        path.lineTo(*it);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath heart()
+{
+    QPainterPath path;
+    path.moveTo(12, 20.3);
+    path.cubicTo(5.5, 14.8, 2.8, 12, 2.8, 8.6);
+    path.cubicTo(2.8, 5.8, 5, 3.7, 7.6, 3.7);
+    path.cubicTo(9.3, 3.7, 11, 4.6, 12, 6);
+    path.cubicTo(13, 4.6, 14.7, 3.7, 16.4, 3.7);
+    path.cubicTo(19, 3.7, 21.2, 5.8, 21.2, 8.6);
+    path.cubicTo(21.2, 12, 18.5, 14.8, 12, 20.3);
+    path.closeSubpath();
+    return path;
+}
+
+void lines(QPainter &p, const QColor &c, std::initializer_list<QLineF> list)
+{
+    stroke(p, c);
+    for (const QLineF &line : list)
+        p.drawLine(line);
+}
+
+void disc(QPainter &p, const QColor &c, bool outlined)
+{
+    if (outlined) {
+        stroke(p, c);
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        fill(p, c);
+    } else {
+        fill(p, c);
+        QPainterPath ring;
+        ring.addEllipse(QPointF(12, 12), 9.5, 9.5);
+        QPainterPath hole;
+        hole.addEllipse(QPointF(12, 12), 2.2, 2.2);
+        p.drawPath(ring.subtracted(hole));
+        return;
+    }
+    p.drawEllipse(QPointF(12, 12), 2.2, 2.2);
+}
+
+const QHash<QString, Draw> &icons()
+{
+    static const QHash<QString, Draw> table{
+        {QStringLiteral("play_arrow_rounded"),
+         [](QPainter &p, const QColor &c) {
+             fill(p, c);
+             p.drawPath(polygon({{8, 5}, {19, 12}, {8, 19}}));
+         }},
+        {QStringLiteral("pause_rounded"),
+         [](QPainter &p, const QColor &c) {
+             fill(p, c);
+             p.drawRoundedRect(QRectF(6.5, 5, 3.6, 14), 1, 1);
+             p.drawRoundedRect(QRectF(13.9, 5, 3.6, 14), 1, 1);
+         }},
+        {QStringLiteral("skip_previous_rounded"),
+         [](QPainter &p, const QColor &c) {
+             fill(p, c);
+             p.drawRoundedRect(QRectF(6, 6, 2.2, 12), 1, 1);
+             p.drawPath(polygon({{18, 6}, {9.5, 12}, {18, 18}}));
+         }},
+        {QStringLiteral("skip_next_rounded"),
+         [](QPainter &p, const QColor &c) {
+             fill(p, c);
+             p.drawRoundedRect(QRectF(15.8, 6, 2.2, 12), 1, 1);
+             p.drawPath(polygon({{6, 6}, {14.5, 12}, {6, 18}}));
+         }},
+        {QStringLiteral("shuffle_rounded"),
+         [](QPainter &p, const QColor &c) {
+             lines(p, c, {{4, 6, 9, 11}, {13.5, 13.5, 20, 20}, {4, 18, 20, 4}});
+             p.drawPolyline(QPolygonF({{15, 4}, {20, 4}, {20, 9}}));
+             p.drawPolyline(QPolygonF({{15, 20}, {20, 20}, {20, 15}}));
+         }},
+        {QStringLiteral("favorite_border_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawPath(heart());
+         }},
+        {QStringLiteral("favorite_rounded"),
+         [](QPainter &p, const QColor &c) {
+             fill(p, c);
+             p.drawPath(heart());
+         }},
+        {QStringLiteral("playlist_add_rounded"),
+         [](QPainter &p, const QColor &c) {
+             lines(p, c, {{4, 6, 15, 6}, {4, 11, 15, 11}, {4, 16, 11, 16}, {14, 16, 21, 16}, {17.5, 12.5, 17.5, 19.5}});
+         }},
+        {QStringLiteral("queue_music_rounded"),
+         [](QPainter &p, const QColor &c) {
+             lines(p, c, {{3, 6, 14, 6}, {3, 11, 14, 11}, {3, 16, 10, 16}, {17, 16, 17, 5}, {17, 5, 21, 5}});
+             fill(p, c);
+             p.drawEllipse(QPointF(15, 16.5), 2.6, 2.6);
+         }},
+        {QStringLiteral("info_outline_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawEllipse(QPointF(12, 12), 9, 9);
+             fill(p, c);
+             p.drawRoundedRect(QRectF(11, 10.5, 2, 6.5), 1, 1);
+             p.drawEllipse(QPointF(12, 7.6), 1.2, 1.2);
+         }},
+        {QStringLiteral("album_outlined"), [](QPainter &p, const QColor &c) { disc(p, c, true); }},
+        {QStringLiteral("album_rounded"), [](QPainter &p, const QColor &c) { disc(p, c, false); }},
+        {QStringLiteral("add_rounded"), [](QPainter &p, const QColor &c) { lines(p, c, {{12, 5, 12, 19}, {5, 12, 19, 12}}); }},
+        {QStringLiteral("remove_circle_outline_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawEllipse(QPointF(12, 12), 9, 9);
+             p.drawLine(QLineF(7.5, 12, 16.5, 12));
+         }},
+        {QStringLiteral("music_off_rounded"),
+         [](QPainter &p, const QColor &c) {
+             fill(p, c);
+             p.drawEllipse(QPointF(9.5, 17), 3.6, 3.6);
+             p.drawRoundedRect(QRectF(11.4, 4, 2, 10), 1, 1);
+             p.drawRoundedRect(QRectF(11.4, 4, 6.5, 3.6), 1.4, 1.4);
+             lines(p, c, {{4, 4, 20, 20}});
+         }},
+        {QStringLiteral("arrow_back_rounded"),
+         [](QPainter &p, const QColor &c) {
+             lines(p, c, {{5, 12, 19, 12}});
+             p.drawPolyline(QPolygonF({{11, 6}, {5, 12}, {11, 18}}));
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+MediaIcon::MediaIcon(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void MediaIcon::setName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    Q_EMIT nameChanged();
+    update();
+}
+
+void MediaIcon::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    Q_EMIT colorChanged();
+    update();
+}
+
+void MediaIcon::paint(QPainter *painter)
+{
+    paintMediaIcon(*painter, m_name, m_color, boundingRect());
+}
+
+bool MediaIcon::paintMediaIcon(QPainter &painter, const QString &name, const QColor &color, const QRectF &bounds)
+{
+    const auto it = icons().constFind(name);
+    if (it == icons().constEnd())
+        return paintIcon(painter, name, color, bounds);
+    if (bounds.isEmpty())
+        return false;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = std::min(bounds.width(), bounds.height()) / 24.0;
+    painter.translate(bounds.center() - QPointF(12 * scale, 12 * scale));
+    painter.scale(scale, scale);
+    (*it)(painter, color);
+    painter.restore();
+    return true;
+}
+
+} // namespace calyra
