@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/reactive/data_source.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+
+#include <exception>
+#include <memory>
+
+namespace calyra {
+
+class DataProviders;
+
+// A view's hold on one data source: declared in the view, it lives as long as the view and keeps
+// the source alive that long. It tells what to show: the first load (nothing else to show), the
+// value, or the failure in the user's words. While a reload runs, what was shown stays.
+class DataHolder : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ANONYMOUS
+    /// True while a load runs with neither a value nor a failure to show meanwhile.
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    /// True when the value is what to show.
+    Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
+    /// True when a failure is what to show.
+    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    /// The failure in the user's words, as the error view shows it.
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+    /// The API error kind of the failure ("server", "network", ...); empty without one.
+    Q_PROPERTY(QString errorKind READ errorKind NOTIFY stateChanged)
+    /// True from refresh() until its new value or failure has arrived.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+
+public:
+    explicit DataHolder(QObject *parent = nullptr);
+    ~DataHolder() override;
+
+    [[nodiscard]] bool loading() const;
+    [[nodiscard]] bool ready() const;
+    [[nodiscard]] bool failed() const;
+    [[nodiscard]] QString errorMessage() const;
+    [[nodiscard]] QString errorKind() const;
+    [[nodiscard]] bool refreshing() const { return m_refreshing; }
+
+    // The source loads again (a retry); what is shown stays until the result arrives.
+    Q_INVOKABLE void invalidate();
+    // The same, with `refreshing` true until the result has arrived (pull-to-refresh).
+    Q_INVOKABLE void refresh();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void stateChanged();
+    void refreshingChanged();
+
+protected:
+    struct Snapshot
+    {
+        bool loading = true;
+        bool hasValue = false;
+        std::exception_ptr error;
+    };
+
+    // Obtains the source from the providers; called once the services exist and again after
+    // reattach(). Subclasses call watch() with what they obtained.
+    virtual void attach(DataProviders &providers) = 0;
+    virtual void detach() = 0;
+    [[nodiscard]] virtual Snapshot snapshot() const = 0;
+    [[nodiscard]] virtual DataSourceBase *current() const = 0;
+    // Completes when the new value or failure has arrived; never throws.
+    virtual QCoro::Task<> refreshSource() = 0;
+    // A new value arrived (not a reload start): models take it here.
+    virtual void valueArrived() {}
+
+    void watch(DataSourceBase *source);
+    // Lets go of the source and obtains it again (the key changed).
+    void reattach();
+
+private:
+    void tryAttach();
+    void onSourceChanged();
+    QCoro::Task<> runRefresh();
+
+    bool m_complete = false;
+    bool m_attached = false;
+    bool m_refreshing = false;
+    QMetaObject::Connection m_sourceConnection;
+};
+
+// The typed part every holder shares: the held source and what it shows.
+template<typename T>
+class HeldSource
+{
+public:
+    std::shared_ptr<DataSource<T>> source;
+
+    [[nodiscard]] bool has() const { return source != nullptr; }
+    [[nodiscard]] const std::optional<T> &value() const { return source->value().value(); }
+
+    template<typename Snapshot>
+    [[nodiscard]] Snapshot snapshot() const
+    {
+        if (!source)
+            return {};
+        const AsyncValue<T> &v = source->value();
+        return {v.isLoading(), v.hasValue(), v.error()};
+    }
+
+    // Failures show through the source itself.
+    QCoro::Task<> refresh() const
+    {
+        const std::shared_ptr<DataSource<T>> held = source;
+        if (!held)
+            co_return;
+        try {
+            co_await held->refresh();
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace calyra

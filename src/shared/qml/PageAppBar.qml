@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Calyra.App
+
+// The bar of a pushed page: a way back and the page's title, on the page's own background.
+ToolBar {
+    id: bar
+
+    property string title
+
+    implicitHeight: 56
+    background: null
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 4
+
+        ToolButton {
+            objectName: "backButton"
+            implicitWidth: 48
+            implicitHeight: 48
+            onClicked: App.router.pop()
+            ToolTip.visible: hovered
+            ToolTip.text: "Retour"
+            contentItem: MediaIcon {
+                implicitWidth: 24
+                implicitHeight: 24
+                name: "arrow_back_rounded"
+                color: App.theme.appBarForeground
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: bar.title
+            elide: Text.ElideRight
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            color: App.theme.appBarForeground
+        }
+    }
+}

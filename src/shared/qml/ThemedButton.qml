@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Calyra.App
+
+// A button drawn from the theme in force: "filled" (primary), "tonal", "outlined" or "text",
+// rounded as the theme says, with an optional icon before its label (never upper-cased).
+Button {
+    id: button
+
+    property string kind: "filled"
+    property string iconName
+
+    readonly property color foreground: kind === "filled" ? App.theme.onPrimary
+                                      : kind === "tonal" ? App.theme.onSurface
+                                      : App.theme.primary
+
+    implicitHeight: 40
+    leftPadding: 20
+    rightPadding: 20
+    font.capitalization: Font.MixedCase
+    font.weight: Font.Medium
+
+    contentItem: IconText {
+        iconName: button.iconName
+        text: button.text
+        color: button.foreground
+        font: button.font
+        enabled: button.enabled
+    }
+
+    background: Rectangle {
+        implicitWidth: 64
+        implicitHeight: 40
+        radius: App.theme.buttonRadius
+        opacity: button.enabled ? 1 : 0.38
+        color: {
+            if (button.kind === "filled")
+                return App.theme.primary
+            if (button.kind === "tonal")
+                return App.theme.surfaceContainerHighest
+            return "transparent"
+        }
+        border.width: button.kind === "outlined" ? 1 : 0
+        border.color: App.theme.outlinedButtonBorder
+
+        // Pressed and hovered states, over whatever the kind draws.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: button.foreground
+            opacity: button.down ? 0.16 : button.hovered ? 0.08 : 0
+        }
+    }
+}

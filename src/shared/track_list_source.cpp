@@ -1,0 +1,18 @@
+#include "shared/track_list_source.h"
+
+#include "features/data_providers.h"
+
+namespace calyra {
+
+TrackListSource::TrackListSource(QObject *parent)
+    : DataHolder(parent)
+{
+}
+
+void TrackListSource::attach(DataProviders &providers)
+{
+    m_held.source = providers.tracksProvider();
+    watch(m_held.source.get());
+}
+
+} // namespace calyra
