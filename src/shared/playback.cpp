@@ -1,0 +1,156 @@
+#include "shared/playback.h"
+
+#include "app/app_bridge.h"
+#include "app/composition_root.h"
+#include "core/audio/calyra_audio_handler.h"
+#include "core/models/track_list_model.h"
+#include "core/settings/settings_repository.h"
+#include "features/catalog/album_presentation.h"
+#include "features/catalog/cover_address.h"
+#include "features/player/player.h"
+#include "shared/track_detail_source.h"
+
+#include <stdexcept>
+
+namespace calyra {
+
+namespace {
+
+// Playback failures belong to the player's caller, and screens report none.
+QCoro::Task<> unreported(QCoro::Task<> operation)
+{
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+    }
+}
+
+std::optional<QString> extraText(const QVariantMap &extras, const QString &key)
+{
+    const QVariant value = extras.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+Playback::Playback(QObject *parent)
+    : QObject(parent)
+{
+    connect(&AppBridge::instance(), &AppBridge::rootChanged, this, &Playback::connectHandler);
+    connectHandler();
+}
+
+Playback *Playback::create(QQmlEngine *, QJSEngine *)
+{
+    return new Playback;
+}
+
+void Playback::connectHandler()
+{
+    if (m_handler)
+        m_handler->disconnect(this);
+    m_handler = nullptr;
+    if (AppBridge::installed()) {
+        try {
+            m_handler = &AppBridge::root().audioHandlerProvider();
+        } catch (const std::logic_error &) {
+            // A run without audio (some tests): nothing plays, nothing is shown.
+        }
+    }
+    if (m_handler) {
+        connect(m_handler, &CalyraAudioHandler::mediaItemChanged, this, &Playback::mediaItemChanged);
+        connect(m_handler, &CalyraAudioHandler::playbackStateChanged, this, [this](const PlaybackState &state) {
+            if (state.playing == m_playing)
+                return;
+            m_playing = state.playing;
+            Q_EMIT playingChanged();
+        });
+    }
+    const bool wasPlaying = m_playing;
+    m_playing = m_handler && m_handler->playbackState().playing;
+    Q_EMIT mediaItemChanged();
+    if (wasPlaying != m_playing)
+        Q_EMIT playingChanged();
+}
+
+Player *Playback::player()
+{
+    // Without an audio handler the root has no player to give.
+    if (!m_handler || !AppBridge::installed())
+        return nullptr;
+    return &AppBridge::root().playerProvider();
+}
+
+bool Playback::hasMediaItem() const
+{
+    return m_handler && m_handler->hasMediaItem();
+}
+
+QString Playback::title() const
+{
+    return hasMediaItem() ? m_handler->mediaItem()->title : QString();
+}
+
+QString Playback::artist() const
+{
+    return hasMediaItem() ? m_handler->mediaItem()->artist : QString();
+}
+
+QString Playback::coverAddress() const
+{
+    if (!hasMediaItem() || !AppBridge::installed())
+        return {};
+    const QVariantMap &extras = m_handler->mediaItem()->extras;
+    const QString base = AppBridge::root().settingsRepositoryProvider().serverUrl();
+    return calyra::coverAddress(base, extraText(extras, QStringLiteral("coverFile")),
+                                extraText(extras, QStringLiteral("coverUrl")))
+        .value_or(QString());
+}
+
+bool Playback::playing() const
+{
+    return m_playing;
+}
+
+void Playback::playFromList(QObject *trackList, int index)
+{
+    const auto *model = qobject_cast<TrackListModel *>(trackList);
+    if (Player *p = player(); p && model)
+        unreported(p->playFromQueue(model->tracks(), index));
+}
+
+void Playback::playShuffled(QObject *trackList)
+{
+    const auto *model = qobject_cast<TrackListModel *>(trackList);
+    if (Player *p = player(); p && model && model->count() > 0)
+        unreported(p->playFromQueue(shuffledCopy(model->tracks()), 0));
+}
+
+void Playback::playTrack(QObject *trackDetailSource)
+{
+    const auto *source = qobject_cast<TrackDetailSource *>(trackDetailSource);
+    if (Player *p = player(); p && source && source->ready())
+        unreported(p->playTrack(source->track()));
+}
+
+void Playback::togglePlayPause()
+{
+    if (Player *p = player())
+        unreported(m_playing ? p->pause() : p->play());
+}
+
+void Playback::previous()
+{
+    if (Player *p = player())
+        unreported(p->skipToPrevious());
+}
+
+void Playback::next()
+{
+    if (Player *p = player())
+        unreported(p->skipToNext());
+}
+
+} // namespace calyra

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace calyra {
+
+class CalyraAudioHandler;
+class Player;
+
+// Playback for QML: starting lists and tracks from the screens' models and sources, and what the
+// mini player shows and sends. Failures of playback started here go to the player's caller
+// unchanged; screens do not report them.
+class Playback : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    /// True while a media item is current.
+    Q_PROPERTY(bool hasMediaItem READ hasMediaItem NOTIFY mediaItemChanged)
+    /// The current item's title.
+    Q_PROPERTY(QString title READ title NOTIFY mediaItemChanged)
+    /// The current item's artist (empty without one).
+    Q_PROPERTY(QString artist READ artist NOTIFY mediaItemChanged)
+    /// Where the current item's cover loads from; empty without one.
+    Q_PROPERTY(QString coverAddress READ coverAddress NOTIFY mediaItemChanged)
+    /// True while playing (false before any playback state).
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+
+public:
+    static Playback *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    [[nodiscard]] bool hasMediaItem() const;
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString artist() const;
+    [[nodiscard]] QString coverAddress() const;
+    [[nodiscard]] bool playing() const;
+
+    // The whole list of a track list model, from row `index`.
+    Q_INVOKABLE void playFromList(QObject *trackList, int index);
+    // A shuffled copy of the list, from its first entry; the model keeps its order.
+    Q_INVOKABLE void playShuffled(QObject *trackList);
+    // The one track a TrackDetailSource holds.
+    Q_INVOKABLE void playTrack(QObject *trackDetailSource);
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void previous();
+    Q_INVOKABLE void next();
+
+Q_SIGNALS:
+    void mediaItemChanged();
+    void playingChanged();
+
+private:
+    explicit Playback(QObject *parent = nullptr);
+    void connectHandler();
+    [[nodiscard]] Player *player();
+
+    QPointer<CalyraAudioHandler> m_handler;
+    bool m_playing = false;
+};
+
+} // namespace calyra
