@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Calyra.App
+
+// The explorer: the catalogue's tracks as a list and its albums as a grid, under a header with
+// the search entry. Transparent, so the shell's background shows through.
+Item {
+    id: screen
+
+    objectName: "catalogScreen"
+
+    TrackListSource { id: tracks }
+    AlbumListSource { id: albums }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        ExplorerHeader {
+            id: header
+            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            Layout.maximumWidth: Math.min(screen.width - 32, 1020)
+            currentIndex: pages.currentIndex
+            onSearchRequested: App.router.go("/search")
+        }
+
+        SwipeView {
+            id: pages
+            objectName: "explorerPages"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            currentIndex: header.currentIndex
+
+            AsyncValueWidget {
+                objectName: "tracksPage"
+                source: tracks
+                retryable: true
+
+                EmptyCatalog {
+                    anchors.centerIn: parent
+                    visible: tracks.model.count === 0
+                    iconName: "music_off_rounded"
+                    text: "Aucun titre public pour le moment."
+                    onRefresh: tracks.invalidate()
+                }
+                CatalogTrackList {
+                    anchors.fill: parent
+                    visible: tracks.model.count > 0
+                    source: tracks
+                    screen: screen
+                }
+            }
+
+            AsyncValueWidget {
+                objectName: "albumsPage"
+                source: albums
+                retryable: true
+
+                EmptyCatalog {
+                    anchors.centerIn: parent
+                    visible: albums.model.count === 0
+                    iconName: "album_rounded"
+                    text: "Aucun album disponible pour le moment."
+                    onRefresh: albums.invalidate()
+                }
+                AlbumGrid {
+                    anchors.fill: parent
+                    visible: albums.model.count > 0
+                    source: albums
+                }
+            }
+        }
+    }
+}

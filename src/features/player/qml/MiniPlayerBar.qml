@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Calyra.App
+
+// The compact player under the pages: artwork, title, artist and the three transport buttons.
+// Tapping elsewhere on it opens the full player. Without a current item it takes no space.
+Rectangle {
+    id: bar
+
+    readonly property bool desktop: ResponsiveBreakpoints.isDesktop(Window.width)
+
+    objectName: "miniPlayerBar"
+    visible: Playback.hasMediaItem
+    implicitHeight: visible ? (desktop ? 72 : 64) : 0
+    color: App.theme.surface
+
+    TapHandler {
+        onTapped: App.router.pushNamed("player")
+    }
+
+    Rectangle {
+        anchors.top: parent.top
+        width: parent.width
+        height: 1
+        color: Qt.rgba(App.theme.onSurface.r, App.theme.onSurface.g, App.theme.onSurface.b, 0.07)
+    }
+
+    component TransportButton: ToolButton {
+        id: button
+        property string iconName
+        property string tip
+        implicitWidth: 44
+        implicitHeight: 44
+        ToolTip.visible: hovered
+        ToolTip.text: button.tip
+        contentItem: MediaIcon {
+            implicitWidth: 26
+            implicitHeight: 26
+            name: button.iconName
+            color: App.theme.onSurface
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 8
+        spacing: 0
+
+        TrackArtwork {
+            objectName: "miniArtwork"
+            size: 44
+            radius: 6
+            address: Playback.coverAddress
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            spacing: 2
+
+            Label {
+                objectName: "miniTitle"
+                Layout.fillWidth: true
+                text: Playback.title
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: App.theme.onSurface
+            }
+            Label {
+                objectName: "miniArtist"
+                Layout.fillWidth: true
+                text: Playback.artist
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 12
+                color: Qt.rgba(App.theme.onSurface.r, App.theme.onSurface.g, App.theme.onSurface.b, 0.58)
+            }
+        }
+
+        TransportButton {
+            objectName: "previousButton"
+            iconName: "skip_previous_rounded"
+            tip: "Titre précédent"
+            onClicked: Playback.previous()
+        }
+
+        RoundButton {
+            id: playPause
+            objectName: "playPauseButton"
+            implicitWidth: 44
+            implicitHeight: 44
+            highlighted: true
+            onClicked: Playback.togglePlayPause()
+            ToolTip.visible: hovered
+            ToolTip.text: Playback.playing ? "Mettre en pause" : "Lire"
+
+            contentItem: Item {
+                MediaIcon {
+                    id: playIcon
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    name: Playback.playing ? "pause_rounded" : "play_arrow_rounded"
+                    color: App.theme.onPrimary
+                    // Runs only when the icon changes.
+                    onNameChanged: iconSwap.restart()
+
+                    NumberAnimation on scale {
+                        id: iconSwap
+                        running: false
+                        from: 0
+                        to: 1
+                        duration: 180
+                        easing.type: Easing.OutCubic
+                    }
+                }
+            }
+        }
+
+        TransportButton {
+            objectName: "nextButton"
+            iconName: "skip_next_rounded"
+            tip: "Titre suivant"
+            onClicked: Playback.next()
+        }
+    }
+}
