@@ -35,6 +35,17 @@ ApplicationWindow {
         color: window.theme ? window.theme.accent : "#A78BFA"
     }
 
+    // Above every page: the track context menu, the update dialogs and the message bar.
+    Loader {
+        anchors.fill: parent
+        active: App.ready
+        sourceComponent: Item {
+            TrackMenuHost {}
+            UpdateDialogs {}
+            MessageBarView {}
+        }
+    }
+
     Pane {
         objectName: "notice"
         visible: App.notice.length > 0

@@ -68,6 +68,10 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: visible ? childrenRect.height : 0
+
+            MiniPlayerBar {
+                width: parent.width
+            }
         }
     }
 

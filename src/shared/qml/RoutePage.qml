@@ -30,6 +30,9 @@ Item {
         switch (name) {
         case "splash": return splashScreen
         case "login": return loginScreen
+        case "catalog": return catalogScreen
+        case "album-detail": return albumScreen
+        case "track-detail": return trackScreen
         case "": return errorPage
         default: return placeholder
         }
@@ -48,6 +51,18 @@ Item {
     Component {
         id: loginScreen
         LoginScreen {}
+    }
+    Component {
+        id: catalogScreen
+        CatalogScreen {}
+    }
+    Component {
+        id: albumScreen
+        AlbumDetailScreen { albumId: page.params.id }
+    }
+    Component {
+        id: trackScreen
+        TrackDetailScreen { trackId: page.params.id }
     }
     Component {
         id: errorPage
