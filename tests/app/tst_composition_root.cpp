@@ -1,8 +1,12 @@
 #include "app/composition_root.h"
 #include "core/api/http_client.h"
 #include "core/api/http_client_provider.h"
+#include "core/audio/calyra_audio_handler.h"
 #include "core/session/session_state.h"
+#include "features/player/player.h"
+#include "features/tessel/cast_controller.h"
 #include "support/await.h"
+#include "support/fake_audio_backend.h"
 #include "support/test_settings.h"
 
 #include <QTest>
@@ -20,9 +24,13 @@ private Q_SLOTS:
         CompositionRoot root(nullptr, *settings.repository);
         QCOMPARE(&root.settingsRepositoryProvider(), settings.repository.get());
         QVERIFY_THROWS_EXCEPTION(std::logic_error, (void)root.audioHandlerProvider());
-        QObject handler;
+        CalyraAudioHandler handler(std::make_unique<test::FakeAudioBackend>());
         CompositionRoot withHandler(&handler, *settings.repository);
         QCOMPARE(&withHandler.audioHandlerProvider(), &handler);
+        // The playback services the root keeps alive are built over that handler.
+        withHandler.startBackgroundServices();
+        QCOMPARE(&withHandler.playerProvider(), &withHandler.playerProvider());
+        QVERIFY(!withHandler.tesselProvider().state().isActive());
     }
 
     void servicesAreSharedAndTheClientFollowsTheServerAddress()
