@@ -43,15 +43,15 @@ TestCase {
                 const view = findChild(window.contentItem, "routerView")
                 tryVerify(() => view.item && !view.item.busy)
                 const path = TestApp.screenshotDir + "/" + name + "-" + mode + "-" + size.width + "x" + size.height + ".png"
-                let saved = false
-                window.contentItem.grabToImage(result => { saved = result.saveToFile(path) })
-                tryVerify(() => saved, 5000, path)
+                // The whole window: the router view fills it.
+                grabImage(view).save(path)
                 window.destroy()
             }
         }
     }
 
-    function test_splashLoading() {
+    // First: the loading view shows only until the run's first bootstrap answer.
+    function test_aSplashLoading() {
         shoot("splash-loading", () => {
             TestApp.signIn()
             TestServer.fault(testCase.bootstrapPath, "hang")

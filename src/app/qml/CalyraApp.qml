@@ -69,6 +69,7 @@ ApplicationWindow {
                 id: dismiss
                 flat: true
                 text: "OK"
+                font.capitalization: Font.MixedCase
                 onClicked: App.notice = ""
             }
         }

@@ -25,7 +25,7 @@ Item {
             anchors.centerIn: parent
             text: "DEV"
             color: "black"
-            font.pixelSize: 10.2
+            font.pixelSize: 10
             font.weight: Font.Bold
             font.letterSpacing: 1.0
         }

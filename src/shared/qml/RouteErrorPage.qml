@@ -31,6 +31,7 @@ Rectangle {
         Button {
             Layout.alignment: Qt.AlignHCenter
             text: "Accueil"
+            font.capitalization: Font.MixedCase
             onClicked: App.router.go("/home")
         }
     }

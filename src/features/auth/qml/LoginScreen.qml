@@ -16,6 +16,8 @@ Rectangle {
     property string lastPhase: ""
 
     color: "#07101E"
+    // The screen stays dark in either theme; its controls must read on it.
+    Material.theme: Material.Dark
 
     Component.onCompleted: lastPhase = App.sso.phase
 
@@ -76,9 +78,15 @@ Rectangle {
                 Layout.fillWidth: true
                 topPadding: 16
                 bottomPadding: 16
-                highlighted: true
+                topInset: 0
+                bottomInset: 0
                 enabled: !login.busy
                 onClicked: App.login.signIn(login.changeServer, urlField.text)
+
+                background: Rectangle {
+                    radius: App.theme.buttonRadius
+                    color: signInButton.enabled ? App.theme.primary : Qt.alpha(App.theme.primary, 0.38)
+                }
 
                 contentItem: RowLayout {
                     spacing: 10
@@ -92,7 +100,7 @@ Rectangle {
                             anchors.fill: parent
                             visible: !login.busy
                             name: "location_history_outlined"
-                            color: signInButton.Material.foreground
+                            color: App.theme.onPrimary
                         }
                         BusyIndicator {
                             objectName: "signInSpinner"
@@ -102,6 +110,7 @@ Rectangle {
                             padding: 0
                             visible: login.busy
                             running: login.busy
+                            Material.accent: App.theme.onPrimary
                         }
                     }
                     Label {
@@ -109,7 +118,7 @@ Rectangle {
                         text: login.busy ? "En attente du navigateur…" : "Connexion avec Pellux"
                         font.pixelSize: 14
                         font.weight: Font.Medium
-                        color: signInButton.enabled ? App.theme.onPrimary : Qt.rgba(1, 1, 1, 0.5)
+                        color: App.theme.onPrimary
                     }
                     Item { Layout.fillWidth: true }
                 }
@@ -165,7 +174,6 @@ Rectangle {
                         onToggled: login.changeServer = checked
                         topPadding: 0
                         bottomPadding: 0
-                        Material.foreground: "white"
                     }
                     Label {
                         visible: login.changeServer
@@ -190,7 +198,9 @@ Rectangle {
                 objectName: "backButton"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
+                highlighted: true
                 text: "Retour"
+                font.capitalization: Font.MixedCase
                 onClicked: App.login.back()
             }
         }

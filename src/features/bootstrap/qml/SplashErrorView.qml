@@ -33,6 +33,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         highlighted: true
         text: "Réessayer"
+        font.capitalization: Font.MixedCase
         onClicked: view.retry()
     }
 }

@@ -16,6 +16,8 @@ Rectangle {
     readonly property alias controller: controller
 
     color: "#07101E"
+    // The screen stays dark in either theme; its controls must read on it.
+    Material.theme: Material.Dark
 
     SplashController {
         id: controller
@@ -80,6 +82,7 @@ Rectangle {
             visible: controller.errorKind === "network"
             Layout.alignment: Qt.AlignHCenter
             text: "Continuer hors ligne"
+            font.capitalization: Font.MixedCase
             Material.background: Qt.alpha(splash.brand, 0.24)
             Material.foreground: "#F4F2FF"
             onClicked: App.router.go("/home")
@@ -90,6 +93,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             highlighted: true
             text: "Se connecter"
+            font.capitalization: Font.MixedCase
             onClicked: App.router.go("/login")
         }
     }
