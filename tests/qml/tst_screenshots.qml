@@ -31,7 +31,8 @@ TestCase {
         App.themeMode.mode = "dark"
     }
 
-    function shoot(name, prepare) {
+    // `ready`, when given, tells from the window when the screen has its content.
+    function shoot(name, prepare, ready) {
         for (const mode of ["dark", "light"]) {
             for (const size of testCase.sizes) {
                 App.themeMode.mode = mode
@@ -42,6 +43,10 @@ TestCase {
                 waitForRendering(window.contentItem, 5000)
                 const view = findChild(window.contentItem, "routerView")
                 tryVerify(() => view.item && !view.item.busy)
+                if (ready) {
+                    tryVerify(() => ready(window), 15000, name)
+                    waitForRendering(window.contentItem, 5000)
+                }
                 const path = TestApp.screenshotDir + "/" + name + "-" + mode + "-" + size.width + "x" + size.height + ".png"
                 // The whole window: the router view fills it.
                 grabImage(view).save(path)
@@ -71,6 +76,27 @@ TestCase {
 
     function test_login() {
         shoot("login", () => TestApp.signOut())
+    }
+
+    function test_explorer() {
+        shoot("explorer", () => {
+            TestApp.signIn()
+            const api = "/api/calyra/apps/v2"
+            const tracks = []
+            for (let i = 1; i <= 12; ++i)
+                tracks.push({ id: "t" + i, title: "Morceau " + i, artist: "Artiste " + (i % 4 + 1),
+                              album: "Album " + (i % 3 + 1), duration_ms: 150000 + i * 7000 })
+            TestServer.envelope(api + "/catalog/tracks", tracks)
+            TestServer.envelope(api + "/catalog/albums", [
+                { id: "a1", title: "Album 1", artist: "Artiste 1" },
+                { id: "a2", title: "Album 2", artist: "Artiste 2" },
+                { id: "a3", title: "Album 3", artist: "Artiste 3" }
+            ])
+            App.router.go("/catalog")
+        }, window => {
+            const list = findChild(window.contentItem, "trackList")
+            return list && list.count > 0
+        })
     }
 
     function test_home() {

@@ -43,13 +43,13 @@ Item {
         function test_errorLayouts_data() {
             return [
                 { tag: "network failure", script: () => TestServer.fault(root.bootstrapPath, "close"),
-                  offline: true, signIn: false },
+                  offline: true, signIn: false, message: /^Connexion impossible : / },
                 { tag: "unauthorized", script: () => {
                     TestServer.status(root.bootstrapPath, 401)
                     TestServer.status("/api/auth/refresh", 401)
-                  }, offline: false, signIn: true },
+                  }, offline: false, signIn: true, message: /^Authentification requise\.$/ },
                 { tag: "type error", script: () => TestServer.envelope(root.bootstrapPath, { api_version: 2 }),
-                  offline: false, signIn: false }
+                  offline: false, signIn: false, message: /apiVersion/ }
             ]
         }
 
@@ -62,7 +62,8 @@ Item {
             verify(findChild(splash, "retryButton").visible)
             compare(findChild(splash, "offlineButton").visible, data.offline)
             compare(findChild(splash, "signInButton").visible, data.signIn)
-            verify(findChild(splash, "errorMessage").text.length > 0)
+            const message = findChild(splash, "errorMessage").text
+            verify(data.message.test(message), message)
             verify(App.router.location !== "/home")
         }
 

@@ -1,6 +1,7 @@
 #include "features/bootstrap/splash_controller.h"
 
 #include "core/api/http_failure.h"
+#include "features/catalog/error_message.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -59,10 +60,10 @@ QString SplashController::errorKind() const
     return QStringLiteral("other");
 }
 
-QString SplashController::errorText() const
+QString SplashController::errorMessage() const
 {
     const AsyncValue<BootstrapConfig> &value = m_bootstrap.value();
-    return value.hasError() ? errorTextOf(value.error()) : QString();
+    return value.hasError() ? calyra::errorMessage(value.error()) : QString();
 }
 
 void SplashController::setShown(bool shown)

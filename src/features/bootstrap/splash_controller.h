@@ -25,8 +25,8 @@ class SplashController : public QObject
     /// For the error view's ways out: "network" (network failure or time-out), "unauthorized",
     /// or "other".
     Q_PROPERTY(QString errorKind READ errorKind NOTIFY viewChanged)
-    /// The failure's text form, empty without one.
-    Q_PROPERTY(QString errorText READ errorText NOTIFY viewChanged)
+    /// The failure in the user's words, empty without one.
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY viewChanged)
     /// Whether the screen is still the one shown; the view clears it when it is covered.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] DataSourceBase *bootstrapSource() const;
     [[nodiscard]] QString view() const;
     [[nodiscard]] QString errorKind() const;
-    [[nodiscard]] QString errorText() const;
+    [[nodiscard]] QString errorMessage() const;
     [[nodiscard]] bool shown() const { return m_shown; }
     void setShown(bool shown);
 

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Calyra.App
 
-// The failure and a retry button, light on the splash screen's fixed dark background.
+// The failure and a retry button, light on the splash screen's fixed dark background (the
+// shared error view takes the theme's colours, which the light theme makes dark).
 ColumnLayout {
     id: view
 

@@ -74,7 +74,7 @@ Rectangle {
 
         SplashErrorView {
             Layout.fillWidth: true
-            message: controller.errorText
+            message: controller.errorMessage
             onRetry: controller.retry()
         }
         Button {
