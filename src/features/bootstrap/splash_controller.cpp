@@ -114,7 +114,8 @@ QCoro::Task<> SplashController::continueAfterFrame()
         } catch (...) {
             // The update check never holds the splash back.
         }
-        if (!self || !m_shown)
+        // A later continuation may have gone on meanwhile: one navigation per visit.
+        if (!self || !m_shown || m_navigated)
             co_return;
     }
     m_navigated = true;
