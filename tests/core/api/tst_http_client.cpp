@@ -206,7 +206,9 @@ private Q_SLOTS:
         QFETCH(int, fault);
         QFETCH(int, attempts);
         QFETCH(int, kind);
-        Clock::setScale(0.01); // 30 s receive time-out in 300 ms
+        // 30 s receive time-out in 1.5 s; the 5 s connect time-out (250 ms) must not fire on a
+        // loaded machine before the request reaches the server.
+        Clock::setScale(0.05);
         ApiHarness h;
         h.server.on(method, kTracks,
                     FakeResponse::envelope(QJsonArray{1, 2, 3}).withFault(FakeResponse::Fault(fault)));
