@@ -1,5 +1,6 @@
 #include "core/audio/mpv_backend.h"
 
+#include "core/audio/mpv_playlist.h"
 #include "core/audio/stream_probe.h"
 
 #include <mpv/client.h>
@@ -9,7 +10,6 @@
 #include <QTimer>
 
 #include <cmath>
-#include <vector>
 
 namespace calyra {
 
@@ -35,30 +35,6 @@ constexpr auto shortEndTolerance = 2s;
 constexpr int maxReopens = 2;
 // Ids of files mpv never received; far above any playlist entry id mpv hands out.
 constexpr AudioBackend::FileId firstSyntheticId = AudioBackend::FileId(1) << 62;
-
-mpv_node stringNode(char *text)
-{
-    mpv_node node{};
-    node.format = MPV_FORMAT_STRING;
-    node.u.string = text;
-    return node;
-}
-
-// mpv splits the list at commas; a backslash keeps one inside a value.
-QByteArray headerFields(const QMap<QString, QString> &headers)
-{
-    QByteArrayList fields;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        const QString field = it.key() + QLatin1String(": ") + it.value();
-        // A line break would let a value add headers of its own.
-        if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n'))) {
-            qCWarning(lcMpv) << "header" << it.key() << "dropped: it contains a line break";
-            continue;
-        }
-        fields.append(field.toUtf8().replace(',', "\\,"));
-    }
-    return fields.join(',');
-}
 
 std::optional<AudioBackend::Duration> toDuration(const mpv_event_property &value)
 {
@@ -205,7 +181,7 @@ void MpvBackend::handleStartFile(qint64 mpvId)
     m_current = std::exchange(m_next, std::nullopt);
     m_current->started = true;
     const FileId id = m_current->id;
-    removeEntriesExcept(mpvId);
+    mpvRemoveEntries(m_handle, [mpvId](qint64 entry) { return entry != mpvId; });
     m_opening = true;
     resetFileState();
     updateBuffering();
@@ -318,7 +294,7 @@ AudioBackend::FileId MpvBackend::load(const AudioSource &source, Duration start)
     m_next.reset();
     m_pendingSeek.reset();
     m_refused.clear();
-    const qint64 mpvId = m_handle ? loadFile(source, "replace", start) : 0;
+    const qint64 mpvId = m_handle ? mpvLoadFile(m_handle, source, "replace", start) : 0;
     FileId id = 0;
     if (mpvId > 0) {
         id = FileId(mpvId);
@@ -341,7 +317,7 @@ std::optional<AudioBackend::FileId> MpvBackend::setNext(const std::optional<Audi
     if (!m_current || !m_handle)
         return std::nullopt;
     if (m_next) {
-        removeEntry(m_next->mpvId);
+        mpvRemoveEntries(m_handle, [next = m_next->mpvId](qint64 entry) { return entry == next; });
         m_next.reset();
     }
     if (!source)
@@ -362,7 +338,7 @@ bool MpvBackend::appendNext(Entry &entry)
     AudioSource guarded = entry.source;
     if (!allowed)
         guarded.url = QString::fromLatin1(refusedStreamAddress);
-    const qint64 mpvId = loadFile(guarded, "append", Duration::zero());
+    const qint64 mpvId = mpvLoadFile(m_handle, guarded, "append", Duration::zero());
     if (mpvId <= 0)
         return false;
     if (!allowed)
@@ -418,88 +394,6 @@ void MpvBackend::setSpeed(double speed)
     }
 }
 
-qint64 MpvBackend::loadFile(const AudioSource &source, const char *mode, Duration start)
-{
-    QByteArray url = source.url.toUtf8();
-    QByteArray command = "loadfile";
-    QByteArray modeText = mode;
-    // Per-file options: they apply to this entry alone, on every request mpv makes for it.
-    std::vector<std::pair<QByteArray, QByteArray>> options;
-    if (const QByteArray fields = headerFields(source.headers); !fields.isEmpty())
-        options.emplace_back("http-header-fields", fields);
-    if (start > Duration::zero())
-        options.emplace_back("start", QByteArray::number(static_cast<double>(start.count()) / 1000.0, 'f', 3));
-
-    std::vector<char *> keys;
-    std::vector<mpv_node> values;
-    for (auto &[key, value] : options) {
-        keys.push_back(key.data());
-        values.push_back(stringNode(value.data()));
-    }
-    mpv_node_list optionList{static_cast<int>(values.size()), values.data(), keys.data()};
-    mpv_node optionMap{};
-    optionMap.format = MPV_FORMAT_NODE_MAP;
-    optionMap.u.list = &optionList;
-    mpv_node arguments[] = {stringNode(command.data()), stringNode(url.data()), stringNode(modeText.data()), optionMap};
-    mpv_node_list argumentList{4, arguments, nullptr};
-    mpv_node commandNode{};
-    commandNode.format = MPV_FORMAT_NODE_ARRAY;
-    commandNode.u.list = &argumentList;
-
-    mpv_node result{};
-    const int rc = mpv_command_node(m_handle, &commandNode, &result);
-    if (rc < 0) {
-        qCWarning(lcMpv) << "loadfile refused:" << mpv_error_string(rc);
-        return 0;
-    }
-    qint64 mpvId = 0;
-    if (result.format == MPV_FORMAT_NODE_MAP) {
-        for (int i = 0; i < result.u.list->num; ++i) {
-            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0
-                && result.u.list->values[i].format == MPV_FORMAT_INT64)
-                mpvId = result.u.list->values[i].u.int64;
-        }
-    }
-    mpv_free_node_contents(&result);
-    return mpvId;
-}
-
-void MpvBackend::removeEntry(qint64 mpvId)
-{
-    removeEntries([mpvId](qint64 id) { return id == mpvId; });
-}
-
-void MpvBackend::removeEntriesExcept(qint64 mpvId)
-{
-    removeEntries([mpvId](qint64 id) { return id != mpvId; });
-}
-
-void MpvBackend::removeEntries(const std::function<bool(qint64)> &match)
-{
-    mpv_node playlist{};
-    if (mpv_get_property(m_handle, "playlist", MPV_FORMAT_NODE, &playlist) < 0)
-        return;
-    QList<int> indices;
-    if (playlist.format == MPV_FORMAT_NODE_ARRAY) {
-        for (int i = 0; i < playlist.u.list->num; ++i) {
-            const mpv_node &entry = playlist.u.list->values[i];
-            if (entry.format != MPV_FORMAT_NODE_MAP)
-                continue;
-            for (int k = 0; k < entry.u.list->num; ++k) {
-                if (qstrcmp(entry.u.list->keys[k], "id") == 0 && entry.u.list->values[k].format == MPV_FORMAT_INT64
-                    && match(entry.u.list->values[k].u.int64))
-                    indices.prepend(i); // last first, so the earlier indices stay valid
-            }
-        }
-    }
-    mpv_free_node_contents(&playlist);
-    for (const int index : std::as_const(indices)) {
-        const QByteArray indexText = QByteArray::number(index);
-        const char *command[] = {"playlist-remove", indexText.constData(), nullptr};
-        mpv_command(m_handle, command);
-    }
-}
-
 void MpvBackend::dropAll()
 {
     if (m_handle) {
@@ -521,7 +415,7 @@ void MpvBackend::reopenCutStream()
     const Duration resumeAt = m_position.value_or(Duration::zero());
     qCWarning(lcMpv) << "stream cut short at" << resumeAt.count() << "ms of" << m_duration->count()
                      << "ms; opening it again there";
-    const qint64 mpvId = loadFile(entry.source, "replace", resumeAt);
+    const qint64 mpvId = mpvLoadFile(m_handle, entry.source, "replace", resumeAt);
     if (mpvId <= 0) {
         dropAll();
         finishCurrent(AudioEndReason::Failed, QStringLiteral("The stream was cut short"));

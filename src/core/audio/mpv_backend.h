@@ -8,7 +8,6 @@
 #include <QSet>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,13 +66,8 @@ private:
     void handleEndFile(qint64 mpvId, int reason, int error);
     void handleProperty(quint64 property, const mpv_event_property &value);
 
-    // Adds a file to mpv's playlist; the new entry's id, or 0 when mpv refused the command.
-    qint64 loadFile(const AudioSource &source, const char *mode, Duration start);
     // Appends `entry` behind the current file and sets its mpvId; false when mpv refused.
     bool appendNext(Entry &entry);
-    void removeEntry(qint64 mpvId);
-    void removeEntriesExcept(qint64 mpvId);
-    void removeEntries(const std::function<bool(qint64)> &match);
     // Stops mpv and forgets both files.
     void dropAll();
     void reopenCutStream();
