@@ -28,17 +28,17 @@ QColor withOpacity(QColor color, double opacity)
 QVariantMap textStylesOn(const QColor &base)
 {
     QVariantMap styles;
-    for (const TextStyleSpec &spec : textStyles()) {
+    for (const TextStyleSpec &style : textStyles()) {
         QFont font;
-        font.setPixelSize(qRound(spec.size));
-        font.setWeight(QFont::Weight(spec.weight));
-        font.setLetterSpacing(QFont::AbsoluteSpacing, spec.letterSpacing);
-        styles.insert(QString::fromLatin1(spec.name),
+        font.setPixelSize(qRound(style.size));
+        font.setWeight(QFont::Weight(style.weight));
+        font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
+        styles.insert(QString::fromLatin1(style.name),
                       QVariantMap{{QStringLiteral("font"), font},
-                                  {QStringLiteral("color"), spec.colorOn(base)},
-                                  {QStringLiteral("size"), spec.size},
-                                  {QStringLiteral("weight"), spec.weight},
-                                  {QStringLiteral("letterSpacing"), spec.letterSpacing}});
+                                  {QStringLiteral("color"), style.colorOn(base)},
+                                  {QStringLiteral("size"), style.size},
+                                  {QStringLiteral("weight"), style.weight},
+                                  {QStringLiteral("letterSpacing"), style.letterSpacing}});
     }
     return styles;
 }
