@@ -17,6 +17,7 @@
 #include "features/data_providers.h"
 #include "features/player/player.h"
 #include "features/player/session_resume.h"
+#include "features/player/stream_credentials.h"
 #include "features/tessel/cast_controller.h"
 #include "features/tessel/data/cast_repository.h"
 #include "features/tessel/tessel_playback_sync.h"
@@ -189,6 +190,9 @@ void CompositionRoot::startBackgroundServices()
     (void)sessionKeepAliveProvider();
     if (!m_audioHandler)
         return;
+    m_audioHandler->backend().setCredentialRenewal([this](AudioSource refused) {
+        return renewStreamCredentials(m_settings, authRefreshServiceProvider(), std::move(refused));
+    });
     (void)tesselPlaybackSyncProvider();
     (void)sessionReconnectProvider();
 }

@@ -6,6 +6,7 @@
 #include "features/player/data/playback_repository.h"
 #include "features/player/player.h"
 #include "features/player/session_resume.h"
+#include "features/player/stream_credentials.h"
 #include "support/api_harness.h"
 #include "support/await.h"
 #include "support/fake_audio_backend.h"
@@ -188,6 +189,47 @@ private Q_SLOTS:
         QCOMPARE(f.backend->loads().last().source.headers.value(kAuthorization), QStringLiteral("Bearer tok"));
         QCOMPARE(f.backend->nextSource()->url, QStringLiteral("https://cdn.example/b.mp3"));
         QVERIFY(f.backend->nextSource()->headers.isEmpty());
+    }
+
+    void renewsRefusedStreamCredentials_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("onServer");
+        QTest::addColumn<bool>("refreshAccepted");
+        QTest::addColumn<OptionalText>("expected");
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("token changed since the queue was built")
+            << QStringLiteral("newer") << true << true << OptionalText(QStringLiteral("Bearer newer")) << 0;
+        QTest::newRow("same token: refreshed first")
+            << QStringLiteral("stale") << true << true << OptionalText(QStringLiteral("Bearer fresh")) << 1;
+        QTest::newRow("same token: refresh refused") << QStringLiteral("stale") << true << false << OptionalText() << 1;
+        QTest::newRow("stream on another origin") << QStringLiteral("stale") << false << true << OptionalText() << 0;
+    }
+    void renewsRefusedStreamCredentials()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, onServer);
+        QFETCH(bool, refreshAccepted);
+        QFETCH(OptionalText, expected);
+        QFETCH(int, refreshes);
+        Fixture f;
+        f.signIn(stored);
+        if (refreshAccepted)
+            f.h.answerRefreshWith(QStringLiteral("fresh"), QStringLiteral("refresh-2"));
+        else
+            f.h.server.on("POST", QStringLiteral("/api/auth/refresh"), FakeResponse::status(401));
+        const QString url = onServer ? f.h.server.url(kStreamPrefix + QStringLiteral("t1"))
+                                     : QStringLiteral("http://elsewhere.test/t1.mp3");
+        const AudioSource refused{url, {{kAuthorization, QStringLiteral("Bearer stale")}, {QStringLiteral("X-Trace"), QStringLiteral("1")}}};
+
+        const auto headers = await(renewStreamCredentials(f.h.repo(), *f.h.refreshService, refused));
+
+        QCOMPARE(headers.has_value(), expected.has_value());
+        if (headers) {
+            QCOMPARE(headers->value(kAuthorization), *expected);
+            QCOMPARE(headers->value(QStringLiteral("X-Trace")), QStringLiteral("1"));
+        }
+        QCOMPARE(f.h.server.count("POST", QStringLiteral("/api/auth/refresh")), refreshes);
     }
 
     void playFromQueueBounds_data()

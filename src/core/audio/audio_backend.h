@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace calyra {
@@ -36,6 +39,9 @@ class AudioBackend : public QObject
 public:
     using Duration = std::chrono::milliseconds;
     using FileId = quint64;
+    // Asked once per file when its server refused the headers it was sent (HTTP 401): the
+    // headers to try once more, or none to give up.
+    using CredentialRenewal = std::function<QCoro::Task<std::optional<QMap<QString, QString>>>(AudioSource)>;
 
     using QObject::QObject;
     ~AudioBackend() override = default;
@@ -60,6 +66,8 @@ public:
     [[nodiscard]] virtual Duration bufferedPosition() const = 0;
     [[nodiscard]] virtual double speed() const = 0;
 
+    void setCredentialRenewal(CredentialRenewal renewal) { m_credentialRenewal = std::move(renewal); }
+
 Q_SIGNALS:
     // The engine began opening a file: a load, or the next file taking over at the end of one.
     void fileStarted(calyra::AudioBackend::FileId id);
@@ -74,6 +82,12 @@ Q_SIGNALS:
     void durationChanged();
     void bufferedPositionChanged();
     void speedChanged();
+
+protected:
+    [[nodiscard]] const CredentialRenewal &credentialRenewal() const { return m_credentialRenewal; }
+
+private:
+    CredentialRenewal m_credentialRenewal;
 };
 
 } // namespace calyra

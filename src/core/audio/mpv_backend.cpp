@@ -212,9 +212,11 @@ void MpvBackend::handleEndFile(qint64 mpvId, int reason, int error)
         }
         break;
     case MPV_END_FILE_REASON_ERROR: {
-        const Entry entry = *m_current;
+        Entry entry = *m_current;
+        std::optional<Entry> next = m_next;
+        const Duration at = m_position.value_or(Duration::zero());
         dropAll();
-        fail(entry, error);
+        fail(std::move(entry), std::move(next), at, error);
         break;
     }
     case MPV_END_FILE_REASON_REDIRECT:
@@ -290,6 +292,7 @@ void MpvBackend::handleProperty(quint64 property, const mpv_event_property &valu
 
 AudioBackend::FileId MpvBackend::load(const AudioSource &source, Duration start)
 {
+    ++m_loadCount;
     std::optional<Entry> previous = std::exchange(m_current, std::nullopt);
     m_next.reset();
     m_pendingSeek.reset();
@@ -349,6 +352,7 @@ bool MpvBackend::appendNext(Entry &entry)
 
 void MpvBackend::stop()
 {
+    ++m_loadCount;
     std::optional<Entry> previous = std::exchange(m_current, std::nullopt);
     dropAll();
     if (previous)
@@ -429,7 +433,7 @@ void MpvBackend::reopenCutStream()
     updateBuffering();
 }
 
-void MpvBackend::fail(const Entry &entry, int mpvError)
+void MpvBackend::fail(Entry entry, std::optional<Entry> next, Duration at, int mpvError)
 {
     const FileId id = entry.id;
     if (m_refused.remove(entry.mpvId) || m_guard->takeRefusal(entry.mpvId)) {
@@ -441,10 +445,70 @@ void MpvBackend::fail(const Entry &entry, int mpvError)
         Q_EMIT fileEnded(id, AudioEndReason::Failed, QStringLiteral("The file could not be played (%1)").arg(reason));
         return;
     }
-    probeStream(m_network, entry.source, m_options.networkTimeout, this, [this, id, reason](const QString &text) {
-        Q_EMIT fileEnded(id, AudioEndReason::Failed,
-                         text.isEmpty() ? QStringLiteral("The stream could not be played (%1)").arg(reason) : text);
-    });
+    const quint64 loads = m_loadCount;
+    const AudioSource source = entry.source;
+    probeStream(m_network, source, m_options.networkTimeout, this,
+                [this, entry = std::move(entry), next = std::move(next), at, loads, reason](
+                    const StreamProbeResult &result) mutable {
+                    const QString error = result.error.isEmpty()
+                                              ? QStringLiteral("The stream could not be played (%1)").arg(reason)
+                                              : result.error;
+                    if (result.redirectedTo && !entry.redirectResolved && mayResume(loads)) {
+                        entry.source = *result.redirectedTo;
+                        entry.redirectResolved = true;
+                        resume(std::move(entry), std::move(next), at);
+                        return;
+                    }
+                    if (result.status == 401 && !entry.credentialsRenewed && credentialRenewal()
+                        && mayResume(loads)) {
+                        auto renewal = renewCredentials(std::move(entry), std::move(next), at, loads, error);
+                        Q_UNUSED(renewal);
+                        return;
+                    }
+                    Q_EMIT fileEnded(entry.id, AudioEndReason::Failed, error);
+                });
+}
+
+QCoro::Task<> MpvBackend::renewCredentials(Entry entry, std::optional<Entry> next, Duration at, quint64 loads,
+                                           QString error)
+{
+    const QPointer<MpvBackend> self(this);
+    const CredentialRenewal renew = credentialRenewal();
+    std::optional<QMap<QString, QString>> headers;
+    try {
+        headers = co_await renew(entry.source);
+    } catch (...) {
+        headers.reset();
+    }
+    if (!self)
+        co_return;
+    if (!headers || !mayResume(loads)) {
+        Q_EMIT fileEnded(entry.id, AudioEndReason::Failed, error);
+        co_return;
+    }
+    entry.source.headers = *headers;
+    entry.credentialsRenewed = true;
+    resume(std::move(entry), std::move(next), at);
+}
+
+bool MpvBackend::mayResume(quint64 loads) const
+{
+    return m_handle && !m_current && m_loadCount == loads;
+}
+
+void MpvBackend::resume(Entry entry, std::optional<Entry> next, Duration at)
+{
+    const qint64 mpvId = mpvLoadFile(m_handle, entry.source, "replace", at);
+    if (mpvId <= 0) {
+        Q_EMIT fileEnded(entry.id, AudioEndReason::Failed, QStringLiteral("The audio engine refused the file"));
+        return;
+    }
+    entry.mpvId = mpvId;
+    m_current = std::move(entry);
+    if (next && appendNext(*next))
+        m_next = std::move(next);
+    m_opening = true;
+    updateBuffering();
 }
 
 void MpvBackend::finishCurrent(AudioEndReason reason, const QString &error)

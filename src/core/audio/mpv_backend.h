@@ -55,6 +55,8 @@ private:
         qint64 mpvId = 0; // the entry holding it now (a cut stream is re-opened under a new one)
         AudioSource source;
         int reopenCount = 0;
+        bool redirectResolved = false;
+        bool credentialsRenewed = false;
         bool started = false;
         bool loaded = false;
     };
@@ -71,7 +73,13 @@ private:
     // Stops mpv and forgets both files.
     void dropAll();
     void reopenCutStream();
-    void fail(const Entry &entry, int mpvError);
+    // Learns why `entry` failed; opens it again where it was when a redirect or renewed
+    // credentials can mend the failure, otherwise reports it.
+    void fail(Entry entry, std::optional<Entry> next, Duration at, int mpvError);
+    QCoro::Task<> renewCredentials(Entry entry, std::optional<Entry> next, Duration at, quint64 loads, QString error);
+    // Whether a file that failed while `loads` was the load count may be opened again.
+    [[nodiscard]] bool mayResume(quint64 loads) const;
+    void resume(Entry entry, std::optional<Entry> next, Duration at);
     void finishCurrent(AudioEndReason reason, const QString &error = {});
     FileId failLater(const QString &error);
 
@@ -96,6 +104,7 @@ private:
     bool m_activeLoaded = false; // file-loaded seen for m_mpvActive
     QSet<qint64> m_refused; // next files whose address was replaced before mpv saw it
     FileId m_lastSyntheticId = 0;
+    quint64 m_loadCount = 0; // loads and stops so far: a failure being looked into is superseded
     std::optional<Duration> m_pendingSeek;
     bool m_seekRequested = false; // until the playback restart that follows a seek
 

@@ -58,12 +58,14 @@ bool setOption(mpv_handle *handle, const char *name, const QByteArray &value)
 }
 
 // ffmpeg's HTTP options; key/value options only take effect through libmpv as a node map.
-bool setReconnectOptions(mpv_handle *handle, std::chrono::seconds delayMax)
+// ffmpeg would send a file's headers, the token among them, along any redirect: it follows none,
+// and the backend resolves them with a request of its own.
+bool setHttpOptions(mpv_handle *handle, std::chrono::seconds delayMax)
 {
-    QByteArray keys[] = {"reconnect", "reconnect_delay_max"};
-    QByteArray values[] = {"1", QByteArray::number(static_cast<qlonglong>(delayMax.count()))};
-    std::array<char *, 2> keyPointers{keys[0].data(), keys[1].data()};
-    std::array<mpv_node, 2> valueNodes{};
+    QByteArray keys[] = {"reconnect", "reconnect_delay_max", "max_redirects"};
+    QByteArray values[] = {"1", QByteArray::number(static_cast<qlonglong>(delayMax.count())), "0"};
+    std::array<char *, 3> keyPointers{keys[0].data(), keys[1].data(), keys[2].data()};
+    std::array<mpv_node, 3> valueNodes{};
     for (std::size_t i = 0; i < valueNodes.size(); ++i) {
         valueNodes[i].format = MPV_FORMAT_STRING;
         valueNodes[i].u.string = values[i].data();
@@ -110,7 +112,7 @@ mpv_handle *createLockedDownMpv(const MpvBackendOptions &options)
     ok = setOption(handle, "user-agent", QByteArray("Calyra/") + build::version) && ok;
     if (!options.audioOutput.isEmpty())
         ok = setOption(handle, "ao", options.audioOutput.toUtf8()) && ok;
-    ok = setReconnectOptions(handle, options.reconnectDelayMax) && ok;
+    ok = setHttpOptions(handle, options.reconnectDelayMax) && ok;
     // A handle that is not fully locked down is not used at all.
     if (!ok || mpv_initialize(handle) < 0) {
         qCWarning(lcMpvSetup) << "libmpv could not be set up";

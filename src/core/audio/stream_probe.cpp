@@ -27,7 +27,8 @@ struct Probe
     QNetworkAccessManager *network;
     int timeoutMs;
     QPointer<QObject> context;
-    std::function<void(const QString &)> done;
+    std::function<void(const StreamProbeResult &)> done;
+    bool redirected = false;
 };
 
 void send(const std::shared_ptr<Probe> &probe, const QUrl &url, const QMap<QString, QString> &headers, int redirectsLeft);
@@ -50,24 +51,25 @@ void conclude(const std::shared_ptr<Probe> &probe, QNetworkReply *reply, const Q
     if (status >= 300 && status < 400 && location.isValid() && redirectsLeft > 0) {
         const QUrl target = url.resolved(location);
         if (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https")) {
+            probe->redirected = true;
             // The headers may carry the token: never to another origin.
             send(probe, target, sameOrigin(url, target) ? headers : QMap<QString, QString>{}, redirectsLeft - 1);
             return;
         }
     }
+    StreamProbeResult result;
+    result.status = status;
     if (status >= 300) {
-        probe->done(QStringLiteral("The stream server answered HTTP %1").arg(status));
-        return;
+        result.error = QStringLiteral("The stream server answered HTTP %1").arg(status);
+    } else if (status > 0) {
+        if (probe->redirected)
+            result.redirectedTo = AudioSource{url.toString(QUrl::FullyEncoded), headers};
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        result.error = QStringLiteral("The stream server did not answer in time");
+    } else {
+        result.error = QStringLiteral("Could not connect to the stream server: %1").arg(errorText);
     }
-    if (status > 0) {
-        probe->done(QString());
-        return;
-    }
-    if (error == QNetworkReply::OperationCanceledError) {
-        probe->done(QStringLiteral("The stream server did not answer in time"));
-        return;
-    }
-    probe->done(QStringLiteral("Could not connect to the stream server: %1").arg(errorText));
+    probe->done(result);
 }
 
 void send(const std::shared_ptr<Probe> &probe, const QUrl &url, const QMap<QString, QString> &headers, int redirectsLeft)
@@ -92,9 +94,9 @@ void send(const std::shared_ptr<Probe> &probe, const QUrl &url, const QMap<QStri
 } // namespace
 
 void probeStream(QNetworkAccessManager &network, const AudioSource &source, std::chrono::milliseconds timeout,
-                 QObject *context, std::function<void(const QString &)> done)
+                 QObject *context, std::function<void(const StreamProbeResult &)> done)
 {
-    auto probe = std::make_shared<Probe>(Probe{&network, Clock::realMs(timeout), context, std::move(done)});
+    auto probe = std::make_shared<Probe>(Probe{&network, Clock::realMs(timeout), context, std::move(done), false});
     send(probe, QUrl(source.url), source.headers, maxRedirects);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(calyra::test::FakeResponse)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 using namespace calyra;
 using namespace calyra::test;
@@ -211,6 +212,86 @@ private Q_SLOTS:
         // Our own request to learn the status carries the same headers as mpv's.
         for (const RecordedRequest &request : m_server->requests("GET", QStringLiteral("/song.wav")))
             QCOMPARE(request.bearerToken(), QByteArray("secret-token"));
+    }
+
+    void followsRedirectsWithoutCarryingTheTokenAway_data()
+    {
+        QTest::addColumn<bool>("otherOrigin");
+        QTest::addColumn<bool>("asNext");
+        QTest::newRow("within the origin") << false << false;
+        QTest::newRow("to another origin") << true << false;
+        QTest::newRow("to another origin, as the next file") << true << true;
+    }
+    void followsRedirectsWithoutCarryingTheTokenAway()
+    {
+        QFETCH(bool, otherOrigin);
+        QFETCH(bool, asNext);
+        FakeServer storage;
+        QVERIFY(storage.listen());
+        FakeServer &target = otherOrigin ? storage : *m_server;
+        const QString targetPath = QStringLiteral("/store/song.wav");
+        target.on("GET", targetPath, [wav = testWav(300)](const RecordedRequest &request) {
+            return wavResponse(request, wav);
+        });
+        m_server->on("GET", QStringLiteral("/stream/song"), FakeResponse::redirect(target.url(targetPath)));
+        serve(QStringLiteral("/first.wav"), testWav(300));
+        const Headers token{{QStringLiteral("Authorization"), QStringLiteral("Bearer secret-token")}};
+
+        FileId id = 0;
+        if (asNext) {
+            m_backend->load(source(QStringLiteral("/first.wav"), token));
+            const auto next = m_backend->setNext(source(QStringLiteral("/stream/song"), token));
+            QVERIFY(next);
+            id = *next;
+        } else {
+            id = m_backend->load(source(QStringLiteral("/stream/song"), token));
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(hasEnded(id), 10000);
+        QCOMPARE(endsOf(id).size(), 1);
+        QVERIFY2(endsOf(id).constFirst().reason == AudioEndReason::Finished, qPrintable(endsOf(id).constFirst().error));
+        QCOMPARE(m_started.count(id), 1);
+        const QList<RecordedRequest> served = target.requests("GET", targetPath);
+        QVERIFY(!served.isEmpty());
+        for (const RecordedRequest &request : served)
+            QCOMPARE(request.hasHeader("Authorization"), !otherOrigin);
+        for (const RecordedRequest &request : storage.requests())
+            QVERIFY(!request.hasHeader("Authorization"));
+    }
+
+    void renewsRefusedCredentialsOnce_data()
+    {
+        QTest::addColumn<std::optional<QString>>("renewedToken");
+        QTest::addColumn<AudioEndReason>("reason");
+        QTest::newRow("accepted after renewal") << std::optional(QStringLiteral("fresh")) << AudioEndReason::Finished;
+        QTest::newRow("still refused") << std::optional(QStringLiteral("also-stale")) << AudioEndReason::Failed;
+        QTest::newRow("not renewed") << std::optional<QString>() << AudioEndReason::Failed;
+    }
+    void renewsRefusedCredentialsOnce()
+    {
+        QFETCH(std::optional<QString>, renewedToken);
+        QFETCH(AudioEndReason, reason);
+        m_server->on("GET", QStringLiteral("/song.wav"), [wav = testWav(300)](const RecordedRequest &request) {
+            return request.bearerToken() == "fresh" ? wavResponse(request, wav) : FakeResponse::status(401);
+        });
+        QList<AudioSource> asked;
+        m_backend->setCredentialRenewal([&asked, renewedToken](AudioSource refused) -> QCoro::Task<std::optional<Headers>> {
+            asked.append(refused);
+            if (!renewedToken)
+                co_return std::nullopt;
+            co_return Headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *renewedToken}};
+        });
+
+        const FileId id = m_backend->load(source(QStringLiteral("/song.wav"),
+                                                 {{QStringLiteral("Authorization"), QStringLiteral("Bearer stale")}}));
+
+        QTRY_VERIFY(hasEnded(id));
+        QCOMPARE(endsOf(id).size(), 1);
+        QCOMPARE(endsOf(id).constFirst().reason, reason);
+        if (reason == AudioEndReason::Failed)
+            QVERIFY2(endsOf(id).constFirst().error.contains(QLatin1String("HTTP 401")), qPrintable(endsOf(id).constFirst().error));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.constFirst().headers.value(QStringLiteral("Authorization")), QStringLiteral("Bearer stale"));
     }
 
     void reportsAServerThatCannotBeReached()
