@@ -9,11 +9,19 @@
 #include "core/settings/preference_store.h"
 #include "core/settings/settings_repository.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QWindow>
 
 namespace calyra {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "calyra.startup", QtWarningMsg)
+
+} // namespace
 
 Application::Application(StartupOptions options, QObject *parent)
     : QObject(parent)
@@ -42,6 +50,14 @@ bool Application::showWindow()
     auto *window = qobject_cast<QWindow *>(m_engine->rootObjects().constFirst());
     if (!window)
         return false;
+    // For measuring start-up; the signal comes from the render thread, and logging is thread-safe.
+    if (auto *quickWindow = qobject_cast<QQuickWindow *>(window); quickWindow && lcStartup().isInfoEnabled()) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        connect(quickWindow, &QQuickWindow::frameSwapped, this,
+                [clock] { qCInfo(lcStartup) << "first frame" << clock->elapsed() << "ms after the window was loaded"; },
+                Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+    }
     showMainWindow(window);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/quit_on_signal.h"
 #include "app/startup_options.h"
 #include "calyra/build_config.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     // The application object resets LC_NUMERIC from the environment; mpv needs "C".
     std::setlocale(LC_NUMERIC, "C");
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    calyra::quitOnTerminationSignals();
 
     calyra::Application application(calyra::parseStartupOptions(QGuiApplication::arguments()));
     int exitCode = 0;

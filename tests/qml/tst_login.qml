@@ -91,6 +91,13 @@ Item {
             compare(App.router.location, "/login")
         }
 
+        function test_enterSignsIn() {
+            createLogin()
+            keyClick(Qt.Key_Return)
+            tryCompare(App.sso, "phase", "waiting")
+            compare(TestApp.launchedUrls, ["https://sso.example/authorize?client=calyra"])
+        }
+
         function test_startFailureShowsTheMessage() {
             TestServer.envelope(root.startPath, { authorize_url: "" })
             const login = createLogin()

@@ -115,6 +115,16 @@ Item {
             compare(pages.currentItem.routeName, "tessel")
         }
 
+        function test_keyboardShortcutsOpenDestinations() {
+            createShell(1100, 720)
+            App.router.push("/catalog/album/a1")
+            keyClick(Qt.Key_5, Qt.ControlModifier)
+            compare(App.router.location, "/settings")
+            compare(App.router.depth, 1)
+            keyClick(Qt.Key_2, Qt.ControlModifier)
+            compare(App.router.location, "/catalog")
+        }
+
         function test_pushAndPopStackPages() {
             const shell = createShell(1100, 720)
             const pages = findChild(shell, "shellPages")

@@ -3,12 +3,16 @@
 #include "core/navigation/shell_destinations.h"
 #include "core/session/session_state.h"
 
+#include <QLoggingCategory>
+
 namespace calyra {
 
 namespace {
 
 const QString kInitialLocation = QStringLiteral("/");
 const QString kLoginPath = QStringLiteral("/login");
+
+Q_LOGGING_CATEGORY(lcNavigation, "calyra.navigation", QtWarningMsg)
 
 } // namespace
 
@@ -21,6 +25,7 @@ Router::Router(SessionState &session, QObject *parent)
     m_stack.append(matchLocation(redirect(kInitialLocation)));
     connect(&m_session, &SessionState::authTokenChanged, this, &Router::onSessionChanged);
     connect(&m_session, &SessionState::requireLoginChanged, this, &Router::onSessionChanged);
+    connect(this, &Router::locationChanged, this, [this] { qCInfo(lcNavigation).noquote() << "location" << location(); });
 }
 
 int Router::destinationIndex() const

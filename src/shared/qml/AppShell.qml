@@ -1,3 +1,4 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import Calyra.App
@@ -84,6 +85,16 @@ Item {
         height: visible ? implicitHeight : 0
         selectedIndex: shell.index
         onSelected: (destinationIndex) => shell.navigate(destinationIndex)
+    }
+
+    // Ctrl+1 … Ctrl+5 open the destinations in the order they are shown.
+    Instantiator {
+        model: App.router.destinations
+        delegate: Shortcut {
+            required property int index
+            sequence: "Ctrl+" + (index + 1)
+            onActivated: shell.navigate(index)
+        }
     }
 
     Component {

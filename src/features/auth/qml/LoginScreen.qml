@@ -21,6 +21,13 @@ Rectangle {
 
     Component.onCompleted: lastPhase = App.sso.phase
 
+    // Enter signs in, from the address field too.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: signInButton.enabled
+        onActivated: signInButton.clicked()
+    }
+
     Connections {
         target: App.sso
         function onStateChanged() {
