@@ -16,7 +16,7 @@ ColumnLayout {
 
     spacing: 16
 
-    MediaIcon {
+    AppIcon {
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: 48
         Layout.preferredHeight: 48

@@ -20,7 +20,7 @@ Item {
         anchors.centerIn: parent
         spacing: 8
 
-        MediaIcon {
+        AppIcon {
             visible: content.iconName.length > 0
             anchors.verticalCenter: parent.verticalCenter
             width: 20

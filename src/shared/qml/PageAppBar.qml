@@ -23,7 +23,7 @@ ToolBar {
             onClicked: App.router.pop()
             ToolTip.visible: hovered
             ToolTip.text: "Retour"
-            contentItem: MediaIcon {
+            contentItem: AppIcon {
                 implicitWidth: 24
                 implicitHeight: 24
                 name: "arrow_back_rounded"

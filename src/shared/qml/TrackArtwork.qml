@@ -42,7 +42,7 @@ Item {
         color: App.theme.surfaceContainerHighest.a > 0 ? App.theme.surfaceContainerHighest : App.theme.surface
         visible: !artwork.loaded || picture.opacity < 1
 
-        MediaIcon {
+        AppIcon {
             anchors.centerIn: parent
             width: Math.min(artwork.width, artwork.height) * 0.5
             height: width

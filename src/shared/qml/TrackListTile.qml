@@ -90,7 +90,7 @@ ItemDelegate {
             ToolTip.visible: hovered
             ToolTip.text: "Retirer de la playlist"
 
-            contentItem: MediaIcon {
+            contentItem: AppIcon {
                 implicitWidth: 20
                 implicitHeight: 20
                 name: "remove_circle_outline_rounded"

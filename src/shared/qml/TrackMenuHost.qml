@@ -45,7 +45,7 @@ Item {
         implicitHeight: 48
         contentItem: RowLayout {
             spacing: 12
-            MediaIcon {
+            AppIcon {
                 implicitWidth: 20
                 implicitHeight: 20
                 name: entry.iconName

@@ -14,7 +14,7 @@ ColumnLayout {
 
     spacing: 14
 
-    MediaIcon {
+    AppIcon {
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: 48
         Layout.preferredHeight: 48

@@ -48,7 +48,7 @@ ColumnLayout {
             anchors.rightMargin: 16
             spacing: 12
 
-            MediaIcon {
+            AppIcon {
                 implicitWidth: 22
                 implicitHeight: 22
                 name: "search_rounded"

@@ -40,7 +40,7 @@ Drawer {
             onClicked: sheet.pickedNew()
             contentItem: RowLayout {
                 spacing: 16
-                MediaIcon {
+                AppIcon {
                     implicitWidth: 24
                     implicitHeight: 24
                     name: "add_rounded"
@@ -67,7 +67,7 @@ Drawer {
             onClicked: sheet.pickedPlaylist(row.model.id)
             contentItem: RowLayout {
                 spacing: 16
-                MediaIcon {
+                AppIcon {
                     implicitWidth: 24
                     implicitHeight: 24
                     name: "queue_music_rounded"

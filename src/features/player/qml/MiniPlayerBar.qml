@@ -34,7 +34,7 @@ Rectangle {
         implicitHeight: 44
         ToolTip.visible: hovered
         ToolTip.text: button.tip
-        contentItem: MediaIcon {
+        contentItem: AppIcon {
             implicitWidth: 26
             implicitHeight: 26
             name: button.iconName
@@ -99,7 +99,7 @@ Rectangle {
             ToolTip.text: Playback.playing ? "Mettre en pause" : "Lire"
 
             contentItem: Item {
-                MediaIcon {
+                AppIcon {
                     id: playIcon
                     anchors.centerIn: parent
                     width: 24

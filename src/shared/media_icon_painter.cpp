@@ -1,6 +1,4 @@
-#include "shared/media_icon.h"
-
-#include "app/icon_painter.h"
+#include "shared/media_icon_painter.h"
 
 #include <QHash>
 #include <QPainter>
@@ -165,41 +163,10 @@ const QHash<QString, Draw> &icons()
 
 } // namespace
 
-MediaIcon::MediaIcon(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
-
-void MediaIcon::setName(const QString &name)
-{
-    if (name == m_name)
-        return;
-    m_name = name;
-    Q_EMIT nameChanged();
-    update();
-}
-
-void MediaIcon::setColor(const QColor &color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    Q_EMIT colorChanged();
-    update();
-}
-
-void MediaIcon::paint(QPainter *painter)
-{
-    paintMediaIcon(*painter, m_name, m_color, boundingRect());
-}
-
-bool MediaIcon::paintMediaIcon(QPainter &painter, const QString &name, const QColor &color, const QRectF &bounds)
+bool paintMediaIcon(QPainter &painter, const QString &name, const QColor &color, const QRectF &bounds)
 {
     const auto it = icons().constFind(name);
-    if (it == icons().constEnd())
-        return paintIcon(painter, name, color, bounds);
-    if (bounds.isEmpty())
+    if (it == icons().constEnd() || bounds.isEmpty())
         return false;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,7 @@
-#include "app/app_icon.h"
+#include "shared/app_icon.h"
 
 #include "app/icon_painter.h"
+#include "shared/media_icon_painter.h"
 
 #include <QPainter>
 
@@ -33,7 +34,9 @@ void AppIcon::setColor(const QColor &color)
 
 void AppIcon::paint(QPainter *painter)
 {
-    paintIcon(*painter, m_name, m_color, boundingRect());
+    const QRectF bounds = boundingRect();
+    if (!paintMediaIcon(*painter, m_name, m_color, bounds))
+        paintIcon(*painter, m_name, m_color, bounds);
 }
 
 } // namespace calyra
