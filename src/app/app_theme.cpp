@@ -28,7 +28,7 @@ QColor withOpacity(QColor color, double opacity)
 QVariantMap textStylesOn(const QColor &base)
 {
     QVariantMap styles;
-    for (const TextStyleSpec &style : textStyles()) {
+    for (const TextStyle &style : textStyles()) {
         QFont font;
         font.setPixelSize(qRound(style.size));
         font.setWeight(QFont::Weight(style.weight));

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int normal = 400;
 
-constexpr std::array<TextStyleSpec, textRoleCount> kStyles{{
+constexpr std::array<TextStyle, textRoleCount> kStyles{{
     {TextRole::DisplayLarge, "displayLarge", 57, normal, -0.25, 1.0},
     {TextRole::DisplayMedium, "displayMedium", 45, normal, 0, 1.0},
     {TextRole::DisplaySmall, "displaySmall", 36, 800, 0, 1.0},
@@ -36,7 +36,7 @@ static_assert(inRoleOrder(), "text styles are looked up by role");
 
 } // namespace
 
-QColor TextStyleSpec::colorOn(const QColor &base) const
+QColor TextStyle::colorOn(const QColor &base) const
 {
     if (opacity >= 1.0)
         return base;
@@ -45,12 +45,12 @@ QColor TextStyleSpec::colorOn(const QColor &base) const
     return color;
 }
 
-const std::array<TextStyleSpec, textRoleCount> &textStyles()
+const std::array<TextStyle, textRoleCount> &textStyles()
 {
     return kStyles;
 }
 
-const TextStyleSpec &textStyle(TextRole role)
+const TextStyle &textStyle(TextRole role)
 {
     return kStyles[size_t(role)];
 }

@@ -28,7 +28,7 @@ enum class TextRole {
 
 inline constexpr int textRoleCount = int(TextRole::LabelSmall) + 1;
 
-struct TextStyleSpec
+struct TextStyle
 {
     TextRole role;
     const char *name; // as the QML theme names the role: "displaySmall", "bodyMedium", ...
@@ -43,8 +43,8 @@ struct TextStyleSpec
 
 // Every role, in TextRole order. The roles our themes set are display small through body small
 // (weights 800 to normal, body text dimmed); the others keep the Material 3 defaults.
-[[nodiscard]] const std::array<TextStyleSpec, textRoleCount> &textStyles();
-[[nodiscard]] const TextStyleSpec &textStyle(TextRole role);
+[[nodiscard]] const std::array<TextStyle, textRoleCount> &textStyles();
+[[nodiscard]] const TextStyle &textStyle(TextRole role);
 
 // The base text colour of the light theme: black at 87 %.
 inline constexpr QRgb lightThemeTextColor = 0xDD000000;

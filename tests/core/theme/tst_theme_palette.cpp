@@ -257,7 +257,7 @@ private Q_SLOTS:
         QFETCH(double, size);
         QFETCH(int, weight);
         QFETCH(QRgb, onLight);
-        const TextStyleSpec &style = textStyle(TextRole(role));
+        const TextStyle &style = textStyle(TextRole(role));
         QCOMPARE(int(style.role), role);
         QCOMPARE(style.size, size);
         QCOMPARE(style.weight, weight);
