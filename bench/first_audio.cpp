@@ -271,7 +271,11 @@ int main(int argc, char **argv)
     test::await(settings.repository->setServerUrl(base));
     CalyraAudioHandler handler(std::make_unique<MpvBackend>(options));
     Player player(handler, *settings.repository);
+    // The first mpv call of the process opens libmpv: what the first playback of a run pays.
+    QElapsedTimer engineClock;
+    engineClock.start();
     mpv_handle *bare = createLockedDownMpv(options);
+    const double engineSetUpMs = static_cast<double>(engineClock.nsecsElapsed()) / 1e6;
     auto backend = std::make_unique<MpvBackend>(options);
     if (!bare || !backend->isAvailable()) {
         std::fprintf(stderr, "libmpv could not be set up\n");
@@ -330,6 +334,7 @@ int main(int argc, char **argv)
     print("Player::playFromQueue", playerSummary);
     print("MpvBackend::load + play", summarise(backendTimes));
     std::printf("  ratio of medians, Player / libmpv   %.2fx\n", playerSummary.median / bareSummary.median);
+    std::printf("Opening libmpv and setting up the first engine, once per run of the app: %.1f ms\n", engineSetUpMs);
 
     const GapResult gap = measureGap(handler, player);
     std::printf("Gap between two %d ms queue items played back to back, on mpv's playback clock: %.1f ms\n",

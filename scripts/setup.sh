@@ -17,7 +17,7 @@ packages=(
   libmpv-dev
   libprotobuf-dev protobuf-compiler
   dbus gnome-keyring
-  xvfb xauth openssl
+  xvfb xauth openssl xdotool
 )
 
 missing=()

@@ -51,17 +51,24 @@ std::optional<AudioBackend::Duration> toDuration(const mpv_event_property &value
 MpvBackend::MpvBackend(MpvBackendOptions options, QObject *parent)
     : AudioBackend(parent)
     , m_options(std::move(options))
-    , m_handle(createLockedDownMpv(m_options))
 {
+}
+
+bool MpvBackend::isAvailable()
+{
+    if (m_engineTried)
+        return m_handle != nullptr;
+    m_engineTried = true;
+    m_handle = createLockedDownMpv(m_options);
     if (!m_handle)
-        return;
+        return false;
     // No option limits the schemes mpv opens: without the guard nothing is played.
     m_guard = std::make_unique<MpvAddressGuard>(m_handle, m_options.allowLocalFiles);
     if (!m_guard->isActive()) {
         qCWarning(lcMpv) << "mpv refused the address guard";
         m_guard.reset();
         mpv_terminate_destroy(std::exchange(m_handle, nullptr));
-        return;
+        return false;
     }
     mpv_request_log_messages(m_handle, "warn");
     mpv_observe_property(m_handle, PauseProperty, "pause", MPV_FORMAT_FLAG);
@@ -71,7 +78,13 @@ MpvBackend::MpvBackend(MpvBackendOptions options, QObject *parent)
     mpv_observe_property(m_handle, DurationProperty, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_handle, CacheTimeProperty, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_handle, SpeedProperty, "speed", MPV_FORMAT_DOUBLE);
+    // What was asked before the engine existed.
+    int paused = m_paused ? 1 : 0;
+    mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &paused);
+    double speed = m_speed;
+    mpv_set_property(m_handle, "speed", MPV_FORMAT_DOUBLE, &speed);
     mpv_set_wakeup_callback(m_handle, &MpvBackend::onWakeup, this);
+    return true;
 }
 
 MpvBackend::~MpvBackend()
@@ -293,6 +306,7 @@ void MpvBackend::handleProperty(quint64 property, const mpv_event_property &valu
 AudioBackend::FileId MpvBackend::load(const AudioSource &source, Duration start)
 {
     ++m_loadCount;
+    (void)isAvailable();
     std::optional<Entry> previous = std::exchange(m_current, std::nullopt);
     m_next.reset();
     m_pendingSeek.reset();
@@ -353,6 +367,7 @@ bool MpvBackend::appendNext(Entry &entry)
 void MpvBackend::stop()
 {
     ++m_loadCount;
+    (void)isAvailable();
     std::optional<Entry> previous = std::exchange(m_current, std::nullopt);
     dropAll();
     if (previous)

@@ -17,7 +17,7 @@ struct mpv_event_property;
 
 namespace calyra {
 
-// The engine over libmpv. mpv's playlist holds exactly [current, next] so the next file is opened
+// The engine over libmpv, which is set up when first needed. mpv's playlist holds exactly [current, next] so the next file is opened
 // early and follows without a gap; file ids are mpv's playlist entry ids. mpv's events are read on
 // the event loop of the thread that created the backend.
 class MpvBackend final : public AudioBackend
@@ -45,8 +45,9 @@ public:
     [[nodiscard]] Duration bufferedPosition() const override { return m_buffered; }
     [[nodiscard]] double speed() const override { return m_speed; }
 
-    // False when libmpv could not be set up; every load then fails.
-    [[nodiscard]] bool isAvailable() const { return m_handle != nullptr; }
+    // Sets libmpv up on first use (the first load does it too), so that a run that plays nothing
+    // never opens it. False when libmpv could not be set up; every load then fails.
+    bool isAvailable();
 
 private:
     struct Entry
@@ -92,6 +93,7 @@ private:
     void updateBuffering();
 
     MpvBackendOptions m_options;
+    bool m_engineTried = false;
     mpv_handle *m_handle = nullptr;
     std::unique_ptr<MpvAddressGuard> m_guard;
     std::atomic<bool> m_drainQueued = false;

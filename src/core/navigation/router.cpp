@@ -25,6 +25,7 @@ Router::Router(SessionState &session, QObject *parent)
     m_stack.append(matchLocation(redirect(kInitialLocation)));
     connect(&m_session, &SessionState::authTokenChanged, this, &Router::onSessionChanged);
     connect(&m_session, &SessionState::requireLoginChanged, this, &Router::onSessionChanged);
+    qCInfo(lcNavigation).noquote() << "location" << location();
     connect(this, &Router::locationChanged, this, [this] { qCInfo(lcNavigation).noquote() << "location" << location(); });
 }
 

@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""Start-up benchmark, run under Xvfb against the bundled demo server.
+
+Signs in once through the demo server's page (a stand-in browser opens it), then measures:
+  - exec -> first frame of the window, over several runs (signed in, so the splash and home follow);
+  - the process tree's PSS after 10 s of idling with the explorer shown;
+  - the CPU time the process tree uses over 30 s of idling there.
+With --check-demo it also plays the explorer's first track and checks that the demo server streamed it.
+
+Usage: bench/startup.py [--build DIR] [--runs N] [--check-demo]   (needs a build: scripts/build.sh)
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+KEYRING_PASSWORD = "calyra-bench"
+
+
+def in_private_session(argv):
+    """Runs this script again inside a private D-Bus session with an unlocked throw-away keyring,
+    with settings, caches and the keyring's files in a scratch folder."""
+    if os.environ.get("CALYRA_BENCH_SESSION"):
+        return False
+    scratch = tempfile.mkdtemp(prefix="calyra-bench-")
+    os.environ["CALYRA_BENCH_SCRATCH"] = scratch
+    for name in ("config", "cache", "data", "runtime", "bin"):
+        os.makedirs(os.path.join(scratch, name), mode=0o700)
+        os.environ[f"XDG_{name.upper()}_HOME" if name != "runtime" else "XDG_RUNTIME_DIR"] = os.path.join(scratch, name)
+    os.environ.pop("XDG_BIN_HOME", None)
+    script = ('eval "$(printf %s {pw} | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null; '
+              'export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK; CALYRA_BENCH_SESSION=1 exec "$@"').format(pw=KEYRING_PASSWORD)
+    os.execvp("dbus-run-session", ["dbus-run-session", "--", "sh", "-c", script, "bench",
+                                   sys.executable, os.path.abspath(__file__)] + argv)
+    return True
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Lines:
+    """Reads a process's output on a thread; remembers each line with the time it arrived."""
+
+    def __init__(self, stream, echo=None):
+        self.lines = []
+        self.cond = threading.Condition()
+        self.echo = echo
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for raw in iter(stream.readline, b""):
+            line = raw.decode("utf-8", "replace").rstrip("\n")
+            with self.cond:
+                self.lines.append((time.monotonic(), line))
+                self.cond.notify_all()
+            if self.echo:
+                self.echo.write(line + "\n")
+
+    def wait_for(self, needle, timeout, start=0):
+        """Index and arrival time of the first line from `start` on that contains `needle`."""
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                for i in range(start, len(self.lines)):
+                    if needle in self.lines[i][1]:
+                        return i, self.lines[i][0]
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    tail = "\n".join(line for _, line in self.lines[-15:])
+                    raise TimeoutError(f"no line with {needle!r} within {timeout} s; last lines:\n{tail}")
+                self.cond.wait(left)
+
+    def count(self, needle):
+        with self.cond:
+            return sum(1 for _, line in self.lines if needle in line)
+
+
+def tree(pid):
+    """The process and all its descendants."""
+    pids, frontier = [pid], [pid]
+    while frontier:
+        parent = frontier.pop()
+        try:
+            with open(f"/proc/{parent}/task/{parent}/children") as f:
+                children = [int(c) for c in f.read().split()]
+        except OSError:
+            children = []
+        pids += children
+        frontier += children
+    return pids
+
+
+def pss_kib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def pss_by_mapping(pid, top=20):
+    """The largest contributors to a process's PSS, by mapped file (anonymous memory as one)."""
+    sizes, name = {}, "?"
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            fields = line.split()
+            if "-" in fields[0] and len(fields) >= 5 and not fields[0].endswith(":"):
+                name = fields[5] if len(fields) > 5 else "[anon]"
+            elif fields[0] == "Pss:":
+                sizes[name] = sizes.get(name, 0) + int(fields[1])
+    return sorted(sizes.items(), key=lambda item: -item[1])[:top]
+
+
+def cpu_seconds(pids):
+    ticks = os.sysconf("SC_CLK_TCK")
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        except OSError:
+            pass
+    return total / ticks
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.build = os.path.abspath(args.build)
+        self.app = os.path.join(self.build, "src", "calyra")
+        self.server_bin = os.path.join(self.build, "tools", "demo-server", "calyra-demo-server")
+        for path in (self.app, self.server_bin):
+            if not os.access(path, os.X_OK):
+                sys.exit(f"{path} is missing: build first (scripts/build.sh)")
+        self.scratch = os.environ["CALYRA_BENCH_SCRATCH"]
+        self.env = dict(os.environ)
+        self.env.update(QT_QPA_PLATFORM="xcb",
+                        QT_LOGGING_RULES="calyra.startup.info=true;calyra.navigation.info=true")
+        # The browser the sign-in opens: it fetches the page, as a person opening it would.
+        browser = os.path.join(self.scratch, "bin", "xdg-open")
+        with open(browser, "w") as f:
+            f.write(f"#!{sys.executable}\nimport sys, urllib.request\n"
+                    "urllib.request.urlopen(sys.argv[1], timeout=10).read()\n")
+        os.chmod(browser, 0o755)
+        self.env["PATH"] = os.path.join(self.scratch, "bin") + os.pathsep + self.env["PATH"]
+        self.processes = []
+
+    def spawn(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=self.env, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def start_display(self):
+        read_fd, write_fd = os.pipe()
+        self.spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                   pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            display = f.readline().strip()
+        if not display:
+            sys.exit("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + display
+        os.environ["DISPLAY"] = self.env["DISPLAY"]
+
+    def start_server(self):
+        port = free_port()
+        self.server = self.spawn([self.server_bin, "--port", str(port), "--no-resume", "--verbose"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.server_lines = Lines(self.server.stdout)
+        self.server_lines.wait_for("http://127.0.0.1", 15)
+        self.url = f"http://127.0.0.1:{port}"
+
+    def launch(self):
+        t0 = time.monotonic()
+        app = self.spawn([self.app, "--server", self.url], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        return app, Lines(app.stderr, sys.stderr if self.args.verbose else None), t0
+
+    def close(self, app):
+        app.send_signal(signal.SIGTERM)
+        try:
+            code = app.wait(15)
+        except subprocess.TimeoutExpired:
+            app.kill()
+            raise RuntimeError("the app did not close on SIGTERM")
+        if code != 0:
+            raise RuntimeError(f"the app exited with {code}")
+
+    def window(self, app):
+        return xdotool("search", "--sync", "--onlyvisible", "--pid", str(app.pid), "--name", "Calyra").split()[0]
+
+    def press(self, window, keys):
+        xdotool("windowfocus", "--sync", window)
+        xdotool("key", "--clearmodifiers", keys)
+
+    def sign_in(self):
+        app, lines, _ = self.launch()
+        lines.wait_for("first frame", 30)
+        window = self.window(app)
+        time.sleep(0.5)
+        self.press(window, "Return")  # "Connexion avec …" on the login screen
+        lines.wait_for("location /home", 30)
+        print("signed in through the demo server's page; the shell shows /home")
+        self.close(app)
+
+    def first_frames(self, runs):
+        times = []
+        for _ in range(runs):
+            app, lines, t0 = self.launch()
+            _, shown = lines.wait_for("first frame", 30)
+            times.append((shown - t0) * 1000)
+            lines.wait_for("location /home", 30)  # signed in: no login screen on the way
+            self.close(app)
+        return times
+
+    def idle(self):
+        app, lines, _ = self.launch()
+        index, _ = lines.wait_for("location /home", 30)
+        self.press(self.window(app), "ctrl+2")
+        lines.wait_for("location /catalog", 30, index)
+        time.sleep(self.args.settle)
+        tracks_asked = self.server_lines.count("/tracks")
+        pss = pss_kib(tree(app.pid))
+        if self.args.verbose:
+            for name, kib in pss_by_mapping(app.pid):
+                print(f"{kib / 1024:8.1f} MiB  {name}")
+        cpu_before = cpu_seconds(tree(app.pid))
+        time.sleep(self.args.cpu_window)
+        cpu = cpu_seconds(tree(app.pid)) - cpu_before
+        played = None
+        if self.args.check_demo:
+            played = self.play_first_track(app)
+        self.close(app)
+        return pss, cpu, tracks_asked, played
+
+    def play_first_track(self, app):
+        """Clicks the explorer's first track and waits for the demo server to stream it."""
+        window = self.window(app)
+        geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).splitlines())
+        x, y, width = int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"])
+        # The first row of "Titres", in the middle of the content area right of the rail.
+        rail = 256 if width >= 1080 else 80
+        xdotool("mousemove", "--sync", str(x + rail + (width - rail) // 2), str(y + self.args.first_track_y))
+        xdotool("click", "1")
+        try:
+            self.server_lines.wait_for("/stream/", 15)
+            return True
+        except TimeoutError:
+            return False
+
+    def stop_all(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--settle", type=float, default=10.0, help="idle seconds before PSS is read")
+    parser.add_argument("--cpu-window", type=float, default=30.0, help="idle seconds over which CPU is summed")
+    parser.add_argument("--check-demo", action="store_true", help="also play the first track of the explorer")
+    parser.add_argument("--verbose", action="store_true", help="echo the app's log")
+    parser.add_argument("--first-track-y", type=int, default=200, help=argparse.SUPPRESS)
+    argv = sys.argv[1:]
+    args = parser.parse_args(argv)
+    if shutil.which("xdotool") is None or shutil.which("Xvfb") is None:
+        sys.exit("xdotool and Xvfb are needed: scripts/setup.sh installs them")
+    in_private_session(argv)
+
+    bench = Bench(args)
+    try:
+        bench.start_display()
+        bench.start_server()
+        bench.sign_in()
+        times = bench.first_frames(args.runs)
+        pss, cpu, tracks_asked, played = bench.idle()
+    finally:
+        bench.stop_all()
+
+    times.sort()
+    print(f"exec -> first frame, {len(times)} runs: median {statistics.median(times):.0f} ms "
+          f"(min {times[0]:.0f}, max {times[-1]:.0f})   goal <= 280 ms")
+    print(f"PSS of the process tree after {args.settle:.0f} s idle on the explorer: {pss / 1024:.1f} MiB"
+          f"   goal <= 60 MiB")
+    print(f"CPU over {args.cpu_window:.0f} s idle: {cpu:.2f} s   goal < 0.18 s")
+    print(f"explorer asked the demo server for tracks: {'yes' if tracks_asked else 'no'}")
+    if played is not None:
+        print(f"first track played from the demo server: {'yes' if played else 'NO'}")
+
+
+if __name__ == "__main__":
+    main()
