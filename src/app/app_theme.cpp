@@ -52,20 +52,22 @@ ThemeValues ThemeValues::lightTheme()
     const QColor white = rgba(0xFFFFFFFF);
     const QColor text = rgba(lightThemeTextColor);
     ThemeValues v;
-    v.dark = false;
-    v.primary = primary;
-    v.onPrimary = black;
-    v.secondary = rgba(0xFF00BCD4);
-    v.onSecondary = black;
-    v.error = rgba(0xFFB00020);
-    v.onError = white;
-    v.surface = rgba(0xFFFAFAFC);
-    v.onSurface = black;
-    v.background = white;
-    v.onBackground = black;
-    v.surfaceContainer = rgba(0xFFF4F4F8);
-    v.surfaceContainerHigh = rgba(0xFFF2F2F6);
-    v.surfaceContainerHighest = rgba(0xFFF0F0F4);
+    v.scheme = ColorScheme{
+        .dark = false,
+        .primary = primary,
+        .onPrimary = black,
+        .secondary = rgba(0xFF00BCD4),
+        .onSecondary = black,
+        .error = rgba(0xFFB00020),
+        .onError = white,
+        .surface = rgba(0xFFFAFAFC),
+        .onSurface = black,
+        .background = white,
+        .onBackground = black,
+        .surfaceContainer = rgba(0xFFF4F4F8),
+        .surfaceContainerHigh = rgba(0xFFF2F2F6),
+        .surfaceContainerHighest = rgba(0xFFF0F0F4),
+    };
     v.scaffoldBackground = rgba(0xFFFAFAFC);
     v.textColor = text;
     v.iconColor = text;
@@ -103,23 +105,9 @@ ThemeValues ThemeValues::lightTheme()
 
 ThemeValues ThemeValues::darkTheme(const ThemePalette &palette)
 {
-    const ColorScheme scheme = CalyraColors::darkFromPalette(palette);
     const QColor white = rgba(0xFFFFFFFF);
     ThemeValues v;
-    v.dark = true;
-    v.primary = scheme.primary;
-    v.onPrimary = scheme.onPrimary;
-    v.secondary = scheme.secondary;
-    v.onSecondary = scheme.onSecondary;
-    v.error = scheme.error;
-    v.onError = scheme.onError;
-    v.surface = scheme.surface;
-    v.onSurface = scheme.onSurface;
-    v.background = scheme.background;
-    v.onBackground = scheme.onBackground;
-    v.surfaceContainer = scheme.surfaceContainer;
-    v.surfaceContainerHigh = scheme.surfaceContainerHigh;
-    v.surfaceContainerHighest = scheme.surfaceContainerHighest;
+    v.scheme = CalyraColors::darkFromPalette(palette);
     v.scaffoldBackground = palette.darkBackground();
     v.textColor = palette.text();
     v.iconColor = palette.text();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/color_scheme.h"
 #include "core/theme/theme_palette.h"
 
 #include <QColor>
@@ -15,20 +16,8 @@ class ThemeModeController;
 // Every colour role, radius and text style of one theme.
 struct ThemeValues
 {
-    bool dark = false;
-    QColor primary;
-    QColor onPrimary;
-    QColor secondary;
-    QColor onSecondary;
-    QColor error;
-    QColor onError;
-    QColor surface;
-    QColor onSurface;
-    QColor background;
-    QColor onBackground;
-    QColor surfaceContainer;
-    QColor surfaceContainerHigh;
-    QColor surfaceContainerHighest;
+    // The roles a colour scheme defines; the dark theme takes the palette's as they are.
+    ColorScheme scheme;
     QColor scaffoldBackground;
     QColor textColor;
     QColor iconColor;
@@ -144,21 +133,21 @@ public:
     AppTheme(ThemeController &palette, ThemeModeController &mode, QObject *parent = nullptr);
     ~AppTheme() override;
 
-    [[nodiscard]] bool dark() const { return m_values.dark; }
+    [[nodiscard]] bool dark() const { return m_values.scheme.dark; }
     [[nodiscard]] QString mode() const;
-    [[nodiscard]] QColor primary() const { return m_values.primary; }
-    [[nodiscard]] QColor onPrimary() const { return m_values.onPrimary; }
-    [[nodiscard]] QColor secondary() const { return m_values.secondary; }
-    [[nodiscard]] QColor onSecondary() const { return m_values.onSecondary; }
-    [[nodiscard]] QColor error() const { return m_values.error; }
-    [[nodiscard]] QColor onError() const { return m_values.onError; }
-    [[nodiscard]] QColor surface() const { return m_values.surface; }
-    [[nodiscard]] QColor onSurface() const { return m_values.onSurface; }
-    [[nodiscard]] QColor background() const { return m_values.background; }
-    [[nodiscard]] QColor onBackground() const { return m_values.onBackground; }
-    [[nodiscard]] QColor surfaceContainer() const { return m_values.surfaceContainer; }
-    [[nodiscard]] QColor surfaceContainerHigh() const { return m_values.surfaceContainerHigh; }
-    [[nodiscard]] QColor surfaceContainerHighest() const { return m_values.surfaceContainerHighest; }
+    [[nodiscard]] QColor primary() const { return m_values.scheme.primary; }
+    [[nodiscard]] QColor onPrimary() const { return m_values.scheme.onPrimary; }
+    [[nodiscard]] QColor secondary() const { return m_values.scheme.secondary; }
+    [[nodiscard]] QColor onSecondary() const { return m_values.scheme.onSecondary; }
+    [[nodiscard]] QColor error() const { return m_values.scheme.error; }
+    [[nodiscard]] QColor onError() const { return m_values.scheme.onError; }
+    [[nodiscard]] QColor surface() const { return m_values.scheme.surface; }
+    [[nodiscard]] QColor onSurface() const { return m_values.scheme.onSurface; }
+    [[nodiscard]] QColor background() const { return m_values.scheme.background; }
+    [[nodiscard]] QColor onBackground() const { return m_values.scheme.onBackground; }
+    [[nodiscard]] QColor surfaceContainer() const { return m_values.scheme.surfaceContainer; }
+    [[nodiscard]] QColor surfaceContainerHigh() const { return m_values.scheme.surfaceContainerHigh; }
+    [[nodiscard]] QColor surfaceContainerHighest() const { return m_values.scheme.surfaceContainerHighest; }
     [[nodiscard]] QColor scaffoldBackground() const { return m_values.scaffoldBackground; }
     [[nodiscard]] QColor textColor() const { return m_values.textColor; }
     [[nodiscard]] QColor iconColor() const { return m_values.iconColor; }
