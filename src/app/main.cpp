@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/quit_on_signal.h"
+#include "app/scene_graph_backend.h"
 #include "app/startup_options.h"
 #include "calyra/build_config.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     // The application object resets LC_NUMERIC from the environment; mpv needs "C".
     std::setlocale(LC_NUMERIC, "C");
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    calyra::chooseSceneGraphBackend();
     calyra::quitOnTerminationSignals();
 
     calyra::Application application(calyra::parseStartupOptions(QGuiApplication::arguments()));
