@@ -4,6 +4,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <cmath>
 
 namespace calyra {
 
@@ -20,6 +21,16 @@ void ShellBackground::setDark(bool dark)
     m_dark = dark;
     Q_EMIT darkChanged();
     update();
+}
+
+void ShellBackground::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    // A gradient this smooth looks the same drawn at a quarter of the size and scaled up, and
+    // a window-sized image costs megabytes (twice over, when drawn without a GPU).
+    constexpr qreal scale = 4;
+    setTextureSize(QSize(std::max(1, int(std::ceil(newGeometry.width() / scale))),
+                         std::max(1, int(std::ceil(newGeometry.height() / scale)))));
 }
 
 void ShellBackground::paint(QPainter *painter)

@@ -35,6 +35,12 @@ ItemDelegate {
     implicitHeight: Math.max(72, implicitContentHeight + topPadding + bottomPadding)
 
     onClicked: tile.tapped()
+
+    background: Rectangle {
+        radius: 14
+        color: tile.down ? Qt.alpha(App.theme.onSurface, 0.12)
+             : tile.hovered || tile.visualFocus ? Qt.alpha(App.theme.onSurface, 0.08) : "transparent"
+    }
     onPressAndHold: {
         const centre = tile.width > 0 && tile.height > 0 ? tile.mapToItem(null, tile.width / 2, tile.height / 2)
                                                          : Qt.point(200, 0)
