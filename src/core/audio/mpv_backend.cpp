@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -56,12 +58,55 @@ MpvBackend::MpvBackend(MpvBackendOptions options, QObject *parent)
 
 bool MpvBackend::isAvailable()
 {
-    if (m_engineTried)
-        return m_handle != nullptr;
-    m_engineTried = true;
-    m_handle = createLockedDownMpv(m_options);
-    if (!m_handle)
-        return false;
+    if (m_engineState == EngineState::NotStarted) {
+        m_engineState = EngineState::Starting;
+        adoptEngine(createLockedDownMpv(m_options));
+    } else if (m_engineState == EngineState::Starting) {
+        m_engineFuture.waitForFinished();
+        adoptEngine(m_engineFuture.result());
+    }
+    return m_engineState == EngineState::Ready;
+}
+
+void MpvBackend::startEngine()
+{
+    if (m_engineState != EngineState::NotStarted)
+        return;
+    m_engineState = EngineState::Starting;
+    m_engineFuture = QtConcurrent::run([options = m_options] { return createLockedDownMpv(options); });
+    auto *watcher = new QFutureWatcher<mpv_handle *>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        adoptEngine(m_engineFuture.result());
+    });
+    watcher->setFuture(m_engineFuture);
+}
+
+void MpvBackend::adoptEngine(mpv_handle *handle)
+{
+    if (m_engineState != EngineState::Starting)
+        return; // already adopted by a caller that waited for it
+    m_engineState = handle && setUpEngine(handle) ? EngineState::Ready : EngineState::Failed;
+    if (!m_current || m_current->mpvId != 0)
+        return;
+    // Hand over what was asked while the engine was being made.
+    const Duration start = m_pendingStart.value_or(Duration::zero());
+    m_pendingStart.reset();
+    const qint64 mpvId = m_handle ? mpvLoadFile(m_handle, m_current->source, "replace", start) : 0;
+    if (mpvId <= 0) {
+        m_next.reset();
+        finishCurrent(AudioEndReason::Failed, m_handle ? QStringLiteral("The audio engine refused the file")
+                                                       : QStringLiteral("The audio engine is not available"));
+        return;
+    }
+    m_current->mpvId = mpvId;
+    if (m_next && !appendNext(*m_next))
+        m_next.reset();
+}
+
+bool MpvBackend::setUpEngine(mpv_handle *handle)
+{
+    m_handle = handle;
     // No option limits the schemes mpv opens: without the guard nothing is played.
     m_guard = std::make_unique<MpvAddressGuard>(m_handle, m_options.allowLocalFiles);
     if (!m_guard->isActive()) {
@@ -89,6 +134,11 @@ bool MpvBackend::isAvailable()
 
 MpvBackend::~MpvBackend()
 {
+    if (m_engineState == EngineState::Starting) {
+        m_engineFuture.waitForFinished();
+        if (mpv_handle *orphan = m_engineFuture.result())
+            mpv_terminate_destroy(orphan);
+    }
     if (!m_handle)
         return;
     // Once this returns no wakeup callback runs any more; the queued drain dies with this object.
@@ -306,14 +356,24 @@ void MpvBackend::handleProperty(quint64 property, const mpv_event_property &valu
 AudioBackend::FileId MpvBackend::load(const AudioSource &source, Duration start)
 {
     ++m_loadCount;
-    (void)isAvailable();
+    startEngine();
     std::optional<Entry> previous = std::exchange(m_current, std::nullopt);
     m_next.reset();
     m_pendingSeek.reset();
+    m_pendingStart.reset();
     m_refused.clear();
+    const bool waiting = m_engineState == EngineState::Starting;
     const qint64 mpvId = m_handle ? mpvLoadFile(m_handle, source, "replace", start) : 0;
     FileId id = 0;
-    if (mpvId > 0) {
+    if (waiting) {
+        // Goes to mpv once the engine exists; the caller holds an id of our own meanwhile.
+        id = firstSyntheticId + ++m_lastSyntheticId;
+        m_current = Entry{id, 0, source};
+        m_pendingStart = start;
+        m_opening = true;
+        resetFileState();
+        updateBuffering();
+    } else if (mpvId > 0) {
         id = FileId(mpvId);
         m_current = Entry{id, mpvId, source};
         m_opening = true;
@@ -331,7 +391,16 @@ AudioBackend::FileId MpvBackend::load(const AudioSource &source, Duration start)
 
 std::optional<AudioBackend::FileId> MpvBackend::setNext(const std::optional<AudioSource> &source)
 {
-    if (!m_current || !m_handle)
+    if (!m_current)
+        return std::nullopt;
+    if (m_engineState == EngineState::Starting) {
+        m_next.reset();
+        if (!source)
+            return std::nullopt;
+        m_next = Entry{firstSyntheticId + ++m_lastSyntheticId, 0, *source};
+        return m_next->id;
+    }
+    if (!m_handle)
         return std::nullopt;
     if (m_next) {
         mpvRemoveEntries(m_handle, [next = m_next->mpvId](qint64 entry) { return entry == next; });
@@ -367,8 +436,8 @@ bool MpvBackend::appendNext(Entry &entry)
 void MpvBackend::stop()
 {
     ++m_loadCount;
-    (void)isAvailable();
     std::optional<Entry> previous = std::exchange(m_current, std::nullopt);
+    m_pendingStart.reset();
     dropAll();
     if (previous)
         Q_EMIT fileEnded(previous->id, AudioEndReason::Superseded, QString());
@@ -388,10 +457,10 @@ void MpvBackend::setPaused(bool paused)
 
 void MpvBackend::seek(Duration position)
 {
-    if (!m_current || !m_handle)
+    if (!m_current)
         return;
     position = std::max(position, Duration::zero());
-    if (!m_activeLoaded) {
+    if (!m_handle || !m_activeLoaded) {
         // mpv refuses to seek before the file is open; done at file-loaded.
         m_pendingSeek = position;
     } else {

@@ -4,6 +4,7 @@
 #include "core/audio/mpv_address_guard.h"
 #include "core/audio/mpv_setup.h"
 
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QSet>
 
@@ -45,15 +46,16 @@ public:
     [[nodiscard]] Duration bufferedPosition() const override { return m_buffered; }
     [[nodiscard]] double speed() const override { return m_speed; }
 
-    // Sets libmpv up on first use (the first load does it too), so that a run that plays nothing
-    // never opens it. False when libmpv could not be set up; every load then fails.
+    // Sets libmpv up now unless done (waiting for a set-up under way). A run that plays nothing
+    // never opens libmpv; the first load sets it up on a worker thread, since opening the library
+    // alone takes 150-250 ms. False when libmpv could not be set up; every load then fails.
     bool isAvailable();
 
 private:
     struct Entry
     {
         FileId id = 0;    // what callers hold: the entry id of the file's first load
-        qint64 mpvId = 0; // the entry holding it now (a cut stream is re-opened under a new one)
+        qint64 mpvId = 0; // the entry holding it now (a cut stream is re-opened under a new one); 0 while the engine is made
         AudioSource source;
         int reopenCount = 0;
         bool redirectResolved = false;
@@ -61,6 +63,14 @@ private:
         bool started = false;
         bool loaded = false;
     };
+
+    enum class EngineState { NotStarted, Starting, Ready, Failed };
+
+    void startEngine();
+    // Takes the engine made for this backend (null when that failed) and hands it what was
+    // asked meanwhile.
+    void adoptEngine(mpv_handle *handle);
+    bool setUpEngine(mpv_handle *handle);
 
     static void onWakeup(void *context);
     void drain();
@@ -93,7 +103,8 @@ private:
     void updateBuffering();
 
     MpvBackendOptions m_options;
-    bool m_engineTried = false;
+    EngineState m_engineState = EngineState::NotStarted;
+    QFuture<mpv_handle *> m_engineFuture;
     mpv_handle *m_handle = nullptr;
     std::unique_ptr<MpvAddressGuard> m_guard;
     std::atomic<bool> m_drainQueued = false;
@@ -108,6 +119,7 @@ private:
     FileId m_lastSyntheticId = 0;
     quint64 m_loadCount = 0; // loads and stops so far: a failure being looked into is superseded
     std::optional<Duration> m_pendingSeek;
+    std::optional<Duration> m_pendingStart; // of a file waiting for the engine
     bool m_seekRequested = false; // until the playback restart that follows a seek
 
     bool m_paused = false;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <clocale>
+#include <cstring>
 #include <utility>
 
 namespace calyra {
@@ -99,7 +100,9 @@ mpv_handle *createLockedDownMpv(const MpvBackendOptions &options)
 {
     // mpv parses numbers with the C library and refuses to start under a locale with a decimal
     // comma; QCoreApplication has just set the locale from the environment.
-    std::setlocale(LC_NUMERIC, "C");
+    // Engines are made on worker threads: the locale is only changed when it must be.
+    if (const char *numeric = std::setlocale(LC_NUMERIC, nullptr); !numeric || std::strcmp(numeric, "C") != 0)
+        std::setlocale(LC_NUMERIC, "C");
     mpv_handle *handle = mpv_create();
     if (!handle) {
         qCWarning(lcMpvSetup) << "libmpv could not create a player";

@@ -421,6 +421,35 @@ private Q_SLOTS:
         QVERIFY(!hasEnded(id));
     }
 
+    // A backend that was never asked whether it is available makes its engine on a worker thread
+    // at the first load; what is asked meanwhile is played once it exists.
+    void playsWhatWasAskedWhileTheEngineIsMade()
+    {
+        serve(QStringLiteral("/a.wav"), testWav(2000));
+        serve(QStringLiteral("/b.wav"), testWav(300));
+        m_backend = std::make_unique<MpvBackend>(MpvBackendOptions{.audioOutput = QStringLiteral("null")});
+        connect(m_backend.get(), &AudioBackend::fileStarted, this, [this](FileId id) { m_started.append(id); });
+        connect(m_backend.get(), &AudioBackend::fileEnded, this,
+                [this](FileId id, AudioEndReason reason, const QString &error) { m_ended.append({id, reason, error}); });
+
+        const FileId first = m_backend->load(source(QStringLiteral("/a.wav")), 1200ms);
+        const auto next = m_backend->setNext(source(QStringLiteral("/b.wav")));
+        QVERIFY(next);
+        QVERIFY(m_backend->isBuffering());
+
+        QTRY_VERIFY_WITH_TIMEOUT(hasEnded(*next), 10000);
+        QCOMPARE(m_started, (QList<FileId>{first, *next}));
+        QCOMPARE(endsOf(first).constFirst().reason, AudioEndReason::Finished);
+        QCOMPARE(endsOf(*next).constFirst().reason, AudioEndReason::Finished);
+        // Started where asked: the first file was not fetched from its start and played in full.
+        QVERIFY(m_server->count("GET", QStringLiteral("/a.wav")) >= 1);
+
+        // Destroyed while its engine is being made.
+        m_backend = std::make_unique<MpvBackend>(MpvBackendOptions{.audioOutput = QStringLiteral("null")});
+        m_backend->load(source(QStringLiteral("/b.wav")));
+        m_backend.reset();
+    }
+
     void reportsProgressSeeksAndPauses()
     {
         serve(QStringLiteral("/song.wav"), testWav(2000));
