@@ -29,14 +29,47 @@ Item {
         name: "MiniPlayer"
         when: windowShown
 
+        function cleanup() {
+            TestApp.loadQueue([])
+        }
+
         // Nothing loaded: the bar is absent and takes no room under the page.
         function test_absentWithoutMediaItem() {
+            TestApp.loadQueue([])
             verify(!Playback.hasMediaItem)
             const column = createTemporaryObject(barComponent, root)
             const bar = findChild(column, "miniPlayerBar")
             compare(bar.visible, false)
             compare(bar.implicitHeight, 0)
             compare(column.height, 300)
+        }
+
+        function test_showsTheCurrentItemAndItsControls() {
+            TestApp.signIn()
+            TestApp.loadQueue(["Aube", "Brume"])
+            const column = createTemporaryObject(barComponent, root)
+            const bar = findChild(column, "miniPlayerBar")
+            tryCompare(bar, "visible", true)
+            compare(bar.implicitHeight, 72)
+            compare(column.height, 372)
+            compare(findChild(bar, "miniTitle").text, "Aube")
+            compare(findChild(bar, "miniArtist").text, "Artiste")
+
+            const playPause = findChild(bar, "playPauseButton")
+            compare(playPause.ToolTip.text, "Lire")
+            mouseClick(playPause)
+            tryCompare(Playback, "playing", true)
+            compare(playPause.ToolTip.text, "Mettre en pause")
+            compare(findChild(bar, "previousButton").tip, "Titre précédent")
+
+            mouseClick(findChild(bar, "nextButton"))
+            tryCompare(findChild(bar, "miniTitle"), "text", "Brume")
+
+            // A tap beside the controls opens the full player.
+            mouseClick(bar, bar.width / 2, bar.height / 2)
+            compare(App.router.path, "/player")
+            mouseClick(playPause)
+            tryCompare(Playback, "playing", false)
         }
     }
 }

@@ -5,11 +5,13 @@
 #include "app/app_bridge.h"
 #include "app/composition_root.h"
 #include "core/api/http_client_provider.h"
+#include "core/audio/calyra_audio_handler.h"
 #include "core/session/session_state.h"
 #include "core/utils/clock.h"
 #include "features/auth/sso_controller.h"
 #include "features/bootstrap/bootstrap_provider.h"
 #include "support/await.h"
+#include "support/fake_audio_backend.h"
 #include "support/fake_server.h"
 #include "support/test_settings.h"
 
@@ -107,7 +109,10 @@ class TestAppScript : public QObject
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
 
 public:
-    TestAppScript(CompositionRoot &root, TestSettings &settings) : m_root(root), m_settings(settings)
+    TestAppScript(CompositionRoot &root, TestSettings &settings, CalyraAudioHandler &audio)
+        : m_root(root)
+        , m_settings(settings)
+        , m_audio(audio)
     {
         m_root.ssoProvider().setBrowserLauncher([this](const QUrl &url) {
             m_launched.append(url.toString());
@@ -160,6 +165,26 @@ public:
         m_launched.clear();
         Q_EMIT launchedUrlsChanged();
     }
+    // Makes the named tracks the queue, the first one current; an empty list leaves no current item.
+    // The engine is a fake one that loads at once.
+    Q_INVOKABLE void loadQueue(const QStringList &titles)
+    {
+        QList<MediaItem> items;
+        QStringList urls;
+        for (const QString &title : titles) {
+            MediaItem item;
+            item.id = title.toLower();
+            item.title = title;
+            item.artist = QStringLiteral("Artiste");
+            items.append(item);
+            urls.append(QStringLiteral("http://127.0.0.1:9/stream/") + item.id);
+        }
+        try {
+            await(m_audio.loadQueue(items, urls, std::nullopt, 0));
+        } catch (...) {
+            // An empty queue has no source to load; the current item is gone all the same.
+        }
+    }
     Q_INVOKABLE static void setClockScale(double scale) { Clock::setScale(scale); }
     Q_INVOKABLE static void resetClock() { Clock::reset(); }
 
@@ -172,6 +197,7 @@ private:
 
     CompositionRoot &m_root;
     TestSettings &m_settings;
+    CalyraAudioHandler &m_audio;
     QStringList m_launched;
 };
 
@@ -188,10 +214,11 @@ public Q_SLOTS:
             qFatal("fake server did not start");
         m_settings = std::make_unique<TestSettings>();
         await(m_settings->repository->setServerUrl(m_server->baseUrl()));
-        m_root = std::make_unique<CompositionRoot>(nullptr, *m_settings->repository);
+        m_audio = std::make_unique<CalyraAudioHandler>(std::make_unique<FakeAudioBackend>());
+        m_root = std::make_unique<CompositionRoot>(m_audio.get(), *m_settings->repository);
         AppBridge::install(m_root.get());
         m_serverScript = std::make_unique<TestServerScript>(*m_server);
-        m_appScript = std::make_unique<TestAppScript>(*m_root, *m_settings);
+        m_appScript = std::make_unique<TestAppScript>(*m_root, *m_settings, *m_audio);
         qmlRegisterSingletonInstance("Calyra.Test", 1, 0, "TestServer", m_serverScript.get());
         qmlRegisterSingletonInstance("Calyra.Test", 1, 0, "TestApp", m_appScript.get());
     }
@@ -206,6 +233,7 @@ public Q_SLOTS:
         m_appScript.reset();
         m_serverScript.reset();
         m_root.reset();
+        m_audio.reset();
         m_settings.reset();
         m_server.reset();
     }
@@ -213,6 +241,7 @@ public Q_SLOTS:
 private:
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<TestSettings> m_settings;
+    std::unique_ptr<CalyraAudioHandler> m_audio;
     std::unique_ptr<CompositionRoot> m_root;
     std::unique_ptr<TestServerScript> m_serverScript;
     std::unique_ptr<TestAppScript> m_appScript;
