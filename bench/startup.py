@@ -36,8 +36,9 @@ def in_private_session(argv):
     os.environ["CALYRA_BENCH_SCRATCH"] = scratch
     for name in ("config", "cache", "data", "runtime", "bin"):
         os.makedirs(os.path.join(scratch, name), mode=0o700)
-        os.environ[f"XDG_{name.upper()}_HOME" if name != "runtime" else "XDG_RUNTIME_DIR"] = os.path.join(scratch, name)
-    os.environ.pop("XDG_BIN_HOME", None)
+    for variable, name in (("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
+                           ("XDG_DATA_HOME", "data"), ("XDG_RUNTIME_DIR", "runtime")):
+        os.environ[variable] = os.path.join(scratch, name)
     script = ('eval "$(printf %s {pw} | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null; '
               'export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK; CALYRA_BENCH_SESSION=1 exec "$@"').format(pw=KEYRING_PASSWORD)
     os.execvp("dbus-run-session", ["dbus-run-session", "--", "sh", "-c", script, "bench",
