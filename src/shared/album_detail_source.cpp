@@ -10,7 +10,7 @@
 namespace calyra {
 
 AlbumDetailSource::AlbumDetailSource(QObject *parent)
-    : DataHolder(parent)
+    : HeldDataHolder(parent)
 {
 }
 

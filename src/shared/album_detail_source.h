@@ -7,7 +7,7 @@
 namespace calyra {
 
 // One album with its tracks, for the album page.
-class AlbumDetailSource : public DataHolder
+class AlbumDetailSource : public HeldDataHolder<Album>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -41,15 +41,10 @@ Q_SIGNALS:
 
 protected:
     void attach(DataProviders &providers) override;
-    void detach() override { m_held.source.reset(); }
-    [[nodiscard]] Snapshot snapshot() const override { return m_held.snapshot<Snapshot>(); }
-    [[nodiscard]] DataSourceBase *current() const override { return m_held.source.get(); }
-    QCoro::Task<> refreshSource() override { return m_held.refresh(); }
     void valueArrived() override;
 
 private:
     QString m_albumId;
-    HeldSource<Album> m_held;
     Album m_album;
     TrackListModel m_tracks;
 };

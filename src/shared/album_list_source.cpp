@@ -5,7 +5,7 @@
 namespace calyra {
 
 AlbumListSource::AlbumListSource(QObject *parent)
-    : DataHolder(parent)
+    : HeldDataHolder(parent)
 {
 }
 

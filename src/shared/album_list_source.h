@@ -6,7 +6,7 @@
 namespace calyra {
 
 // The catalogue's albums, in the server's order.
-class AlbumListSource : public DataHolder
+class AlbumListSource : public HeldDataHolder<QList<Album>>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,14 +20,9 @@ public:
 
 protected:
     void attach(DataProviders &providers) override;
-    void detach() override { m_held.source.reset(); }
-    [[nodiscard]] Snapshot snapshot() const override { return m_held.snapshot<Snapshot>(); }
-    [[nodiscard]] DataSourceBase *current() const override { return m_held.source.get(); }
-    QCoro::Task<> refreshSource() override { return m_held.refresh(); }
     void valueArrived() override { m_model.setAlbums(*m_held.value()); }
 
 private:
-    HeldSource<QList<Album>> m_held;
     AlbumListModel m_model;
 };
 

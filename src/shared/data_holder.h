@@ -125,4 +125,21 @@ public:
     }
 };
 
+// A holder of one DataSource<T>: subclasses obtain m_held.source in attach() and take values in
+// valueArrived().
+template<typename T>
+class HeldDataHolder : public DataHolder
+{
+public:
+    using DataHolder::DataHolder;
+
+protected:
+    void detach() override { m_held.source.reset(); }
+    [[nodiscard]] Snapshot snapshot() const override { return m_held.template snapshot<Snapshot>(); }
+    [[nodiscard]] DataSourceBase *current() const override { return m_held.source.get(); }
+    QCoro::Task<> refreshSource() override { return m_held.refresh(); }
+
+    HeldSource<T> m_held;
+};
+
 } // namespace calyra

@@ -5,7 +5,7 @@
 namespace calyra {
 
 PlaylistListSource::PlaylistListSource(QObject *parent)
-    : DataHolder(parent)
+    : HeldDataHolder(parent)
 {
 }
 

@@ -11,7 +11,7 @@
 namespace calyra {
 
 TrackDetailSource::TrackDetailSource(QObject *parent)
-    : DataHolder(parent)
+    : HeldDataHolder(parent)
 {
 }
 

@@ -8,7 +8,7 @@
 namespace calyra {
 
 // One track, for the track page.
-class TrackDetailSource : public DataHolder
+class TrackDetailSource : public HeldDataHolder<Track>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -51,17 +51,12 @@ Q_SIGNALS:
 
 protected:
     void attach(DataProviders &providers) override;
-    void detach() override { m_held.source.reset(); }
-    [[nodiscard]] Snapshot snapshot() const override { return m_held.snapshot<Snapshot>(); }
-    [[nodiscard]] DataSourceBase *current() const override { return m_held.source.get(); }
-    QCoro::Task<> refreshSource() override { return m_held.refresh(); }
     void valueArrived() override;
 
 private:
     QCoro::Task<> lookUpAlbum();
 
     QString m_trackId;
-    HeldSource<Track> m_held;
     Track m_track;
 };
 

@@ -5,7 +5,7 @@
 namespace calyra {
 
 TrackListSource::TrackListSource(QObject *parent)
-    : DataHolder(parent)
+    : HeldDataHolder(parent)
 {
 }
 
