@@ -34,7 +34,12 @@ CompositionRoot::CompositionRoot(CalyraAudioHandler *audioHandler, SettingsRepos
 {
 }
 
-CompositionRoot::~CompositionRoot() = default;
+CompositionRoot::~CompositionRoot()
+{
+    // The engine outlives this root; its renewal reaches into services that go with it.
+    if (m_audioHandler)
+        m_audioHandler->backend().setCredentialRenewal({});
+}
 
 CalyraAudioHandler &CompositionRoot::audioHandlerProvider() const
 {
