@@ -1,5 +1,7 @@
 #include "app/icon_painter.h"
 
+#include "app/icon_grid.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,32 +13,10 @@ namespace calyra {
 
 namespace {
 
-using Draw = std::function<void(QPainter &, const QColor &)>;
-
-void stroke(QPainter &p, const QColor &color, qreal width)
-{
-    QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-}
-
-void fill(QPainter &p, const QColor &color)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-}
-
-QPainterPath polygon(std::initializer_list<QPointF> points, bool closed = true)
-{
-    QPainterPath path;
-    auto it = points.begin();
-    path.moveTo(*it);
-    for (++it; it != points.end(); ++it)
-        path.lineTo(*it);
-    if (closed)
-        path.closeSubpath();
-    return path;
-}
+using Draw = icon::Drawing;
+using icon::fill;
+using icon::polygon;
+using icon::stroke;
 
 QPainterPath circle(QPointF centre, qreal radius)
 {
@@ -178,17 +158,7 @@ const QHash<QString, Draw> &icons()
 
 bool paintIcon(QPainter &painter, const QString &name, const QColor &color, const QRectF &bounds)
 {
-    const auto it = icons().constFind(name);
-    if (it == icons().constEnd() || bounds.isEmpty())
-        return false;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal scale = std::min(bounds.width(), bounds.height()) / 24.0;
-    painter.translate(bounds.center() - QPointF(12 * scale, 12 * scale));
-    painter.scale(scale, scale);
-    (*it)(painter, color);
-    painter.restore();
-    return true;
+    return icon::paintFromTable(icons(), painter, name, color, bounds);
 }
 
 QStringList iconNames()

@@ -1,5 +1,7 @@
 #include "shared/media_icon_painter.h"
 
+#include "app/icon_grid.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,30 +13,10 @@ namespace calyra {
 
 namespace {
 
-using Draw = std::function<void(QPainter &, const QColor &)>;
-
-void stroke(QPainter &p, const QColor &color, qreal width = 2)
-{
-    p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-}
-
-void fill(QPainter &p, const QColor &color)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-}
-
-QPainterPath polygon(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    auto it = points.begin();
-    path.moveTo(*it);
-    for (++it; it != points.end(); ++it)
-        path.lineTo(*it);
-    path.closeSubpath();
-    return path;
-}
+using Draw = icon::Drawing;
+using icon::fill;
+using icon::polygon;
+using icon::stroke;
 
 QPainterPath heart()
 {
@@ -165,17 +147,7 @@ const QHash<QString, Draw> &icons()
 
 bool paintMediaIcon(QPainter &painter, const QString &name, const QColor &color, const QRectF &bounds)
 {
-    const auto it = icons().constFind(name);
-    if (it == icons().constEnd() || bounds.isEmpty())
-        return false;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal scale = std::min(bounds.width(), bounds.height()) / 24.0;
-    painter.translate(bounds.center() - QPointF(12 * scale, 12 * scale));
-    painter.scale(scale, scale);
-    (*it)(painter, color);
-    painter.restore();
-    return true;
+    return icon::paintFromTable(icons(), painter, name, color, bounds);
 }
 
 } // namespace calyra
