@@ -1,6 +1,7 @@
 #include "core/audio/stream_probe.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/media_urls.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,12 +16,6 @@ namespace calyra {
 namespace {
 
 constexpr int maxRedirects = 5;
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const auto port = [](const QUrl &url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
-}
 
 struct Probe
 {
@@ -53,7 +48,7 @@ void conclude(const std::shared_ptr<Probe> &probe, QNetworkReply *reply, const Q
         if (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https")) {
             probe->redirected = true;
             // The headers may carry the token: never to another origin.
-            send(probe, target, sameOrigin(url, target) ? headers : QMap<QString, QString>{}, redirectsLeft - 1);
+            send(probe, target, isSameOrigin(url, target) ? headers : QMap<QString, QString>{}, redirectsLeft - 1);
             return;
         }
     }
