@@ -50,8 +50,11 @@ CalyraAudioHandler &CompositionRoot::audioHandlerProvider() const
 
 SessionState &CompositionRoot::sessionState()
 {
-    if (!m_session)
+    if (!m_session) {
         m_session = std::make_unique<SessionState>([this] { return m_settings.authToken(); });
+        // The stored session belongs to the server that issued it: another address has none.
+        connect(&m_settings, &SettingsRepository::serverUrlChanged, m_session.get(), &SessionState::invalidateAuthToken);
+    }
     return *m_session;
 }
 

@@ -208,7 +208,7 @@ private Q_SLOTS:
         }
     }
 
-    void providerFetchesAgainWithANewRepositoryWhenTheClientIsRebuilt()
+    void providerFetchesAgainWithANewRepositoryAtTheNextUseAfterTheClientIsRebuilt()
     {
         ApiHarness h;
         h.server.on("GET", kBootstrap, answer(versioned(QStringLiteral("2"))));
@@ -221,6 +221,11 @@ private Q_SLOTS:
 
         h.server.on("GET", kBootstrap, FakeResponse::status(503));
         h.clients->invalidate();
+        // Fetched again only when next asked for.
+        QTest::qWait(0);
+        QVERIFY(!source.loading());
+        QCOMPARE(h.server.count("GET", kBootstrap), 1);
+        QCOMPARE(&provider.bootstrap(), &source);
         QVERIFY(source.value().isRefreshing());
         QCOMPARE(*source.value().value(), versioned(QStringLiteral("2")));
         QTRY_VERIFY(!source.loading());

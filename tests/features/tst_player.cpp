@@ -48,16 +48,11 @@ struct Fixture
         player = std::make_unique<Player>(*handler, h.repo());
     }
 
+    // As a completed sign-in stores and announces it.
     void signIn(const QString &token)
     {
         await(h.repo().setAuthSession(token, 3600, QStringLiteral("refresh")));
-        h.session->invalidateAuthToken();
-    }
-
-    void signOut()
-    {
-        await(h.repo().clearAuthSession());
-        h.session->invalidateAuthToken();
+        h.session->beginSession();
     }
 
     void answerResume(bool wasPlaying, int delayMs = 0)
@@ -345,12 +340,19 @@ private Q_SLOTS:
 
         f.signIn(QStringLiteral("tok"));
         QVERIFY(finished.wait());
-        f.signIn(QStringLiteral("refreshed"));
-        f.signOut();
+
+        // A refresh through the real service: a new token, but the same session.
+        f.h.answerRefreshWith(QStringLiteral("refreshed"), QStringLiteral("refresh2"));
+        QCOMPARE(await(f.h.refreshService->refresh(true)), AuthRefreshResult::refreshed);
+        QCOMPARE(f.h.session->authTokenText(), QStringLiteral("refreshed"));
+
+        // A sign-in after the require-login flag was raised replaces the stored token without
+        // clearing it first: still a new session.
+        f.h.session->setRequireLogin(true);
         f.signIn(QStringLiteral("again"));
         QTRY_COMPARE(finished.count(), 2);
 
-        // A resume started by the refresh would show up here before, or besides, the sign-in's.
+        // A resume started by the refresh would show up here before, or besides, the sign-ins'.
         QList<QByteArray> bearers;
         for (const RecordedRequest &request : f.h.server.requests("GET", kResumePath))
             bearers.append(request.bearerToken());

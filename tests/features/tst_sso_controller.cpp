@@ -2,6 +2,7 @@
 #include "core/utils/clock.h"
 #include "features/auth/login_controller.h"
 #include "features/auth/sso_controller.h"
+#include "features/bootstrap/bootstrap_provider.h"
 #include "support/api_harness.h"
 #include "support/await.h"
 
@@ -130,6 +131,7 @@ private Q_SLOTS:
                                  tokens("{'access_token':'new','expires_in':600}")});
         QSignalSpy clientRebuilt(s.api.clients.get(), &HttpClientProvider::invalidated);
         QSignalSpy tokenChanged(s.api.session.get(), &SessionState::authTokenChanged);
+        QSignalSpy began(s.api.session.get(), &SessionState::sessionBegan);
 
         await(s.sso.start());
         QTRY_COMPARE(s.phase(), QStringLiteral("done"));
@@ -141,6 +143,7 @@ private Q_SLOTS:
         QVERIFY(!s.api.session->requireLogin());
         QCOMPARE(clientRebuilt.size(), 1);
         QCOMPARE(tokenChanged.size(), 1);
+        QCOMPARE(began.size(), 1); // a new session, although a token was stored before
         QVERIFY(!s.sso.pendingState());
         QVERIFY(s.sso.errorText().isEmpty());
     }
@@ -250,6 +253,38 @@ private Q_SLOTS:
         QCOMPARE(clientRebuilt.size(), stored.isEmpty() ? 0 : 1);
         if (!stored.isEmpty())
             QCOMPARE(s.api.client()->baseUrl(), QStringLiteral("https://") + stored);
+    }
+
+    // The usual case of a changed server: the old one is unreachable, its tokens are still
+    // stored, and the listener types a new host and signs in there.
+    void aNewServerGetsNoneOfTheOldSession()
+    {
+        SignIn s;
+        s.api.settings.signIn(QStringLiteral("old"), QStringLiteral("old-refresh"));
+        s.api.session->invalidateAuthToken();
+        const QString bootstrapPath = QStringLiteral("/api/calyra/apps/v2/bootstrap");
+        s.api.server.on("GET", bootstrapPath, FakeResponse::envelope(QJsonObject()));
+        BootstrapProvider bootstrap(*s.api.clients);
+        QTRY_VERIFY(bootstrap.bootstrap().hasValue());
+        s.api.session->setRequireLogin(true);
+
+        FakeServer other;
+        QVERIFY(other.listen());
+        other.on("GET", bootstrapPath, FakeResponse::status(401));
+        other.on("GET", kStart, FakeResponse::envelope(object("{'url':'https://sso.example/u'}")));
+        Router router(*s.api.session);
+        LoginController login(s.api.repo(), *s.api.clients, s.sso, *s.api.session, router);
+        await(login.startSso(true, other.baseUrl()));
+        QCOMPARE(other.count("GET", kStart), 1);
+        // Nothing is fetched from the new server before it is asked for...
+        QCOMPARE(other.count("GET", bootstrapPath), 0);
+        // ...and when it is, it goes without the old server's tokens.
+        QTRY_VERIFY(!bootstrap.bootstrap().loading());
+        QCOMPARE(other.count("GET", bootstrapPath), 1);
+        for (const RecordedRequest &request : other.requests())
+            QVERIFY2(!request.hasHeader("Authorization"), qPrintable(request.path));
+        QCOMPARE(other.count("POST", QStringLiteral("/api/auth/refresh")), 0);
+        QCOMPARE(s.api.server.count("POST", QStringLiteral("/api/auth/refresh")), 0);
     }
 
     void displaysTheServer_data()

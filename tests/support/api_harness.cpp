@@ -12,6 +12,8 @@ ApiHarness::ApiHarness()
         qFatal("fake server did not start");
     await(settings.repository->setServerUrl(server.baseUrl()));
     session = std::make_unique<SessionState>([this] { return settings.repository->authToken(); });
+    QObject::connect(settings.repository.get(), &SettingsRepository::serverUrlChanged, session.get(),
+                     &SessionState::invalidateAuthToken);
     refreshService = std::make_unique<AuthRefreshService>(*settings.repository,
                                                           [this] { session->invalidateAuthToken(); });
     clients = std::make_unique<HttpClientProvider>(*settings.repository, *refreshService, *session);

@@ -1,6 +1,7 @@
 #include "core/api/auth_refresh_interceptor.h"
 
 #include "core/api/http_client.h"
+#include "core/api/url_origin.h"
 #include "core/session/auth_refresh_service.h"
 #include "core/settings/settings_repository.h"
 
@@ -24,7 +25,8 @@ bool AuthRefreshInterceptor::isAuthRoute(const HttpRequest &request)
 void AuthRefreshInterceptor::setAuthorization(HttpRequest &request) const
 {
     const auto token = m_settings.authToken();
-    if (token && !token->isEmpty())
+    // A whole URL given as the path may name another host: the token goes only where it came from.
+    if (token && !token->isEmpty() && originOf(request.url()) == m_settings.tokenOrigin())
         request.setHeader("Authorization", "Bearer " + token->toUtf8());
     else
         request.removeHeader("Authorization");

@@ -38,6 +38,7 @@ HttpRequest HttpClient::newRequest(const QByteArray &method, const QString &path
     request.headers = m_options.headers;
     request.connectTimeout = m_options.connectTimeout;
     request.receiveTimeout = m_options.receiveTimeout;
+    request.followRedirects = m_options.followRedirects;
     return request;
 }
 

@@ -25,6 +25,7 @@ public:
         std::chrono::milliseconds connectTimeout{5000};
         std::chrono::milliseconds receiveTimeout{30000};
         QList<HttpRequest::Header> headers{{"Accept", "application/json"}};
+        bool followRedirects = true;
     };
 
     static std::shared_ptr<HttpClient> create(Options options);

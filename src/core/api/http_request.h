@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace calyra {
@@ -18,6 +19,21 @@ inline constexpr char authRetry[] = "auth_retry";
 inline constexpr char retryCount[] = "retry_count";
 inline constexpr char suppressLoginRedirect[] = "suppress_login_redirect";
 } // namespace extra
+
+// The per-request state map. Copies of a request share it, so what a repeat records (its
+// count, a failed refresh) is seen by the pass that sent it.
+class RequestExtra
+{
+public:
+    [[nodiscard]] QVariant value(const QString &key, const QVariant &fallback = {}) const
+    {
+        return m_map->value(key, fallback);
+    }
+    void insert(const QString &key, const QVariant &value) { m_map->insert(key, value); }
+
+private:
+    std::shared_ptr<QVariantMap> m_map = std::make_shared<QVariantMap>();
+};
 
 // Everything needed to send (and re-send) one request.
 struct HttpRequest
@@ -32,10 +48,12 @@ struct HttpRequest
     QList<QPair<QString, QString>> query;
     QList<Header> headers;
     std::optional<QByteArray> body;
-    QVariantMap extra;
+    RequestExtra extra;
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds receiveTimeout{30000};
     ResponseType responseType = ResponseType::Json;
+    // Off for requests whose body or headers must reach only the address they were made for.
+    bool followRedirects = true;
 
     // Base and path joined as the server expects, with the query appended.
     [[nodiscard]] QUrl url() const;

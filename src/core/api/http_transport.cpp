@@ -175,6 +175,8 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager &network, HttpReques
             response.headers.append(pair);
 
         if (isRedirect(response.statusCode) && reply->hasRawHeader("Location")) {
+            if (!request.followRedirects)
+                throw HttpFailure(request, HttpFailure::Kind::Unknown, QStringLiteral("redirect refused"));
             if (hop >= kMaxRedirects)
                 throw HttpFailure(request, HttpFailure::Kind::Unknown, QStringLiteral("too many redirects"));
             const QUrl next = url.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
@@ -182,15 +184,18 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager &network, HttpReques
                 throw HttpFailure(request, HttpFailure::Kind::Unknown, QStringLiteral("insecure redirect"));
             if (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https"))
                 throw HttpFailure(request, HttpFailure::Kind::Unknown, QStringLiteral("unsupported redirect"));
+            if (response.statusCode == 303 || ((response.statusCode == 301 || response.statusCode == 302) && method == "POST")) {
+                method = "GET";
+                body.reset();
+            }
             if (!isSameOrigin(next, origin)) {
+                // A body is the caller's data for this server alone (a refresh token, a playlist).
+                if (body)
+                    throw HttpFailure(request, HttpFailure::Kind::Unknown, QStringLiteral("cross-origin redirect refused"));
                 headers.removeIf([](const HttpRequest::Header &h) {
                     return h.first.compare("Authorization", Qt::CaseInsensitive) == 0
                         || h.first.compare("Cookie", Qt::CaseInsensitive) == 0;
                 });
-            }
-            if (response.statusCode == 303 || ((response.statusCode == 301 || response.statusCode == 302) && method == "POST")) {
-                method = "GET";
-                body.reset();
             }
             url = next;
             continue;

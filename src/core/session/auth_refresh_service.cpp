@@ -29,11 +29,6 @@ Q_SIGNALS:
 namespace {
 
 // Kept out of the coroutines: g++ 12 miscompiles some initialisers inside coroutine bodies.
-QString refreshUrl(const QString &serverUrl)
-{
-    return normalizedBaseUrl(serverUrl) + QStringLiteral("/api/auth/refresh");
-}
-
 QJsonObject refreshBody(const QString &refreshToken)
 {
     return QJsonObject{{QStringLiteral("refresh_token"), refreshToken}};
@@ -59,7 +54,9 @@ AuthRefreshService::AuthRefreshService(SettingsRepository &settings, std::functi
     , m_client(HttpClient::create({.baseUrl = {},
                                    .connectTimeout = std::chrono::seconds(8),
                                    .receiveTimeout = std::chrono::seconds(15),
-                                   .headers = {{"Accept", "application/json"}}}))
+                                   .headers = {{"Accept", "application/json"}},
+                                   // The refresh token must not be handed on, not even within the server.
+                                   .followRedirects = false}))
 {
 }
 
@@ -103,7 +100,8 @@ QCoro::Task<AuthRefreshResult> AuthRefreshService::performRefresh(bool force)
 
     QPointer<AuthRefreshService> self(this);
     auto client = m_client;
-    const QString url = refreshUrl(m_settings.serverUrl());
+    const QString base = normalizedBaseUrl(m_settings.serverUrl());
+    const QString url = base + QStringLiteral("/api/auth/refresh");
     std::optional<HttpResponse> response;
     std::optional<int> failedStatus;
     bool failed = false;
@@ -128,7 +126,7 @@ QCoro::Task<AuthRefreshResult> AuthRefreshService::performRefresh(bool force)
         co_return AuthRefreshResult::invalid;
     try {
         co_await m_settings.setAuthSession(tokens->accessToken, tokens->expiresIn,
-                                           tokens->refreshToken ? tokens->refreshToken : refreshToken);
+                                           tokens->refreshToken ? tokens->refreshToken : refreshToken, base);
     } catch (...) {
         // The new pair is in memory for this run even when it could not be persisted.
     }

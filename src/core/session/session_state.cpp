@@ -27,4 +27,11 @@ void SessionState::invalidateAuthToken()
         Q_EMIT authTokenChanged();
 }
 
+void SessionState::beginSession()
+{
+    invalidateAuthToken();
+    if (signedIn())
+        Q_EMIT sessionBegan();
+}
+
 } // namespace calyra

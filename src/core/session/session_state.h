@@ -32,8 +32,12 @@ public:
     // Re-reads the stored token. Always announces authTokenInvalidated; authTokenChanged only
     // when the value differs.
     void invalidateAuthToken();
+    // A completed sign-in: re-reads the token and announces a new session, whatever token was
+    // stored before. A refresh only invalidates.
+    void beginSession();
 
 Q_SIGNALS:
+    void sessionBegan();
     void authTokenInvalidated();
     void authTokenChanged();
     void requireLoginChanged();

@@ -11,6 +11,8 @@ inline constexpr QLatin1StringView serverUrl{"server_url"};
 inline constexpr QLatin1StringView authToken{"auth_token"};
 inline constexpr QLatin1StringView refreshToken{"refresh_token"};
 inline constexpr QLatin1StringView tokenExpiresAt{"token_expires_at"};
+// Not secret: the origin (scheme, host, port) of the server that issued the two tokens.
+inline constexpr QLatin1StringView tokenOrigin{"token_origin"};
 inline constexpr QLatin1StringView themeMode{"theme_mode"};
 inline constexpr QLatin1StringView themeJson{"theme_json"};
 inline constexpr QLatin1StringView tesselSessionId{"tessel_session_id"};

@@ -1,5 +1,6 @@
 #include "core/settings/settings_repository.h"
 
+#include "core/api/url_origin.h"
 #include "core/settings/preference_store.h"
 #include "core/settings/settings_keys.h"
 #include "core/utils/clock.h"
@@ -51,12 +52,29 @@ void SettingsRepository::setServerUrlOverride(QString url)
 
 std::optional<QString> SettingsRepository::authToken() const
 {
+    if (!tokensBelongToServer())
+        return std::nullopt;
     return m_store.getString(keys::authToken);
 }
 
 std::optional<QString> SettingsRepository::refreshToken() const
 {
+    if (!tokensBelongToServer())
+        return std::nullopt;
     return m_store.getString(keys::refreshToken);
+}
+
+QString SettingsRepository::tokenOrigin() const
+{
+    if (const auto stored = m_store.getString(keys::tokenOrigin))
+        return *stored;
+    return serverOrigin(m_store.getString(keys::serverUrl).value_or(QString::fromUtf8(build::defaultServerUrl)));
+}
+
+bool SettingsRepository::tokensBelongToServer() const
+{
+    const QString current = serverOrigin(serverUrl());
+    return !current.isEmpty() && current == tokenOrigin();
 }
 
 std::optional<QDateTime> SettingsRepository::tokenExpiresAt() const
@@ -68,16 +86,18 @@ std::optional<QDateTime> SettingsRepository::tokenExpiresAt() const
     return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
 }
 
-// All three values change in memory before any of them is saved, so no reader sees a new token
+// All four values change in memory before any of them is saved, so no reader sees a new token
 // with the old expiry; a failed save does not stop the others.
 QCoro::Task<> SettingsRepository::setAuthSession(QString accessToken, qint64 expiresInSeconds,
-                                                 std::optional<QString> refreshToken)
+                                                 std::optional<QString> refreshToken, QString issuer)
 {
+    const QString origin = serverOrigin(issuer.isEmpty() ? serverUrl() : issuer);
     const qint64 now = Clock::nowMs();
     const qint64 lifetime = expiresInSeconds < 1 ? fallbackLifetimeSeconds : expiresInSeconds;
     const qint64 expiresAt = now + std::min(lifetime, (std::numeric_limits<qint64>::max() - now) / 1000) * 1000;
 
     std::vector<QCoro::Task<>> writes;
+    writes.push_back(m_store.setString(keys::tokenOrigin, origin));
     writes.push_back(m_store.setString(keys::authToken, accessToken));
     if (refreshToken && !refreshToken->isEmpty())
         writes.push_back(m_store.setString(keys::refreshToken, *refreshToken));
@@ -93,6 +113,7 @@ QCoro::Task<> SettingsRepository::clearAuthSession()
     writes.push_back(m_store.remove(keys::authToken));
     writes.push_back(m_store.remove(keys::refreshToken));
     writes.push_back(m_store.remove(keys::tokenExpiresAt));
+    writes.push_back(m_store.remove(keys::tokenOrigin));
     co_await finishAuthWrites(std::move(writes));
 }
 

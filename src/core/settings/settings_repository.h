@@ -31,14 +31,20 @@ public:
     // For this run only, nothing is written; an empty value removes the override.
     void setServerUrlOverride(QString url);
 
+    // The two tokens, only while the server in force is the one that issued them: a changed
+    // server address must never receive the session of another.
     [[nodiscard]] std::optional<QString> authToken() const;
     [[nodiscard]] std::optional<QString> refreshToken() const;
+    // The origin the stored tokens were issued by; a session stored before origins were kept
+    // belongs to the stored server address.
+    [[nodiscard]] QString tokenOrigin() const;
     // Local time; none when absent or unreadable.
     [[nodiscard]] std::optional<QDateTime> tokenExpiresAt() const;
     // A lifetime below one second counts as 900 seconds; an absent or empty refresh token removes
-    // the stored one.
+    // the stored one. `issuer` is the address the tokens came from; empty means the server in
+    // force.
     QCoro::Task<> setAuthSession(QString accessToken, qint64 expiresInSeconds,
-                                 std::optional<QString> refreshToken);
+                                 std::optional<QString> refreshToken, QString issuer = {});
     QCoro::Task<> clearAuthSession();
 
     [[nodiscard]] ThemeMode themeMode() const;
@@ -67,6 +73,7 @@ Q_SIGNALS:
     void authSessionChanged();
 
 private:
+    [[nodiscard]] bool tokensBelongToServer() const;
     QCoro::Task<> finishAuthWrites(std::vector<QCoro::Task<>> writes);
 
     PreferenceStore &m_store;

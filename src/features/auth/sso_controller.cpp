@@ -1,5 +1,6 @@
 #include "features/auth/sso_controller.h"
 
+#include "core/api/http_client.h"
 #include "core/api/http_client_provider.h"
 #include "core/session/session_state.h"
 #include "core/settings/settings_repository.h"
@@ -121,19 +122,20 @@ QCoro::Task<> SsoController::poll()
 
     QPointer<SsoController> self(this);
     try {
-        SsoRepository repository(m_clients.client());
+        const std::shared_ptr<HttpClient> client = m_clients.client();
+        SsoRepository repository(client);
         const QString state = *m_pendingState;
         const std::optional<AuthSessionTokens> tokens = co_await repository.getTokens(state);
         if (!self || !tokens)
             co_return;
         stopPolling();
         m_pendingState.reset();
-        co_await storeSession(tokens->accessToken, tokens->expiresIn, tokens->refreshToken);
+        co_await storeSession(tokens->accessToken, tokens->expiresIn, tokens->refreshToken, client->baseUrl());
         if (!self)
             co_return;
         // The client's rebuild also fetches the bootstrap again for the new session.
         m_clients.invalidate();
-        m_session.invalidateAuthToken();
+        m_session.beginSession();
         m_session.setRequireLogin(false);
         setState(m_state.copyWith(SsoState::Phase::Done, std::nullopt, true));
     } catch (...) {
@@ -141,10 +143,11 @@ QCoro::Task<> SsoController::poll()
     }
 }
 
-QCoro::Task<> SsoController::storeSession(QString accessToken, qint64 expiresIn, std::optional<QString> refreshToken)
+QCoro::Task<> SsoController::storeSession(QString accessToken, qint64 expiresIn, std::optional<QString> refreshToken,
+                                          QString issuer)
 {
     try {
-        co_await m_settings.setAuthSession(accessToken, expiresIn, refreshToken);
+        co_await m_settings.setAuthSession(accessToken, expiresIn, refreshToken, issuer);
     } catch (...) {
         // The tokens are in the store's memory copy already; this run is signed in even when
         // they could not be saved for the next one.

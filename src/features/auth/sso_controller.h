@@ -73,7 +73,8 @@ private:
     void startPolling();
     void stopPolling();
     QCoro::Task<> poll();
-    QCoro::Task<> storeSession(QString accessToken, qint64 expiresIn, std::optional<QString> refreshToken);
+    QCoro::Task<> storeSession(QString accessToken, qint64 expiresIn, std::optional<QString> refreshToken,
+                               QString issuer);
 
     HttpClientProvider &m_clients;
     SettingsRepository &m_settings;

@@ -26,8 +26,13 @@ BootstrapProvider::~BootstrapProvider() = default;
 
 DataSource<BootstrapConfig> &BootstrapProvider::bootstrap()
 {
-    if (!m_source)
+    if (!m_source) {
         m_source = std::make_unique<DataSource<BootstrapConfig>>([this] { return fetchFrom(repository()); });
+        m_stale = false;
+    } else if (m_stale) {
+        m_stale = false;
+        m_source->invalidate();
+    }
     return *m_source;
 }
 
@@ -40,14 +45,17 @@ std::shared_ptr<BootstrapRepository> BootstrapProvider::repository()
 
 void BootstrapProvider::invalidate()
 {
+    m_stale = false;
     if (m_source)
         m_source->invalidate();
 }
 
+// Fetched again only when next asked for: a client rebuilt for a new server address must not
+// be used before the listener has signed in there.
 void BootstrapProvider::onClientInvalidated()
 {
     m_repository.reset();
-    invalidate();
+    m_stale = true;
 }
 
 } // namespace calyra

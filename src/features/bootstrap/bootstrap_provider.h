@@ -13,8 +13,8 @@ class BootstrapRepository;
 class HttpClientProvider;
 
 // The bootstrap record of the current HTTP client. A rebuilt client brings a new repository
-// (forgetting the last good record) and a new fetch; until it completes the previous value or
-// error stays readable.
+// (forgetting the last good record) and a new fetch at the next use of bootstrap(); until it
+// completes the previous value or error stays readable.
 class BootstrapProvider : public QObject
 {
     Q_OBJECT
@@ -25,7 +25,8 @@ public:
     explicit BootstrapProvider(HttpClientProvider &clients, QObject *parent = nullptr);
     ~BootstrapProvider() override;
 
-    // bootstrapProvider: starts the first fetch when first asked for.
+    // bootstrapProvider: starts the first fetch when first asked for, and a new one when the
+    // client was rebuilt since.
     [[nodiscard]] DataSource<BootstrapConfig> &bootstrap();
     [[nodiscard]] DataSourceBase *bootstrapSource() { return &bootstrap(); }
     // bootstrapRepositoryProvider: the repository of the current client.
@@ -40,6 +41,7 @@ private:
     HttpClientProvider &m_clients;
     std::shared_ptr<BootstrapRepository> m_repository;
     std::unique_ptr<DataSource<BootstrapConfig>> m_source;
+    bool m_stale = false;
 };
 
 } // namespace calyra

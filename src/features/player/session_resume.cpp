@@ -19,17 +19,14 @@ SessionResume::SessionResume(SessionState &session, CalyraAudioHandler &handler,
     , m_player(player)
     , m_playback(playback)
 {
-    connect(&m_session, &SessionState::authTokenChanged, this, &SessionResume::evaluate);
-    evaluate();
+    connect(&m_session, &SessionState::sessionBegan, this, &SessionResume::scheduleResume);
+    // Start-up with a stored session.
+    if (m_session.signedIn())
+        scheduleResume();
 }
 
-void SessionResume::evaluate()
+void SessionResume::scheduleResume()
 {
-    const bool signedIn = m_session.signedIn();
-    const bool sessionBegins = signedIn && !m_signedIn;
-    m_signedIn = signedIn;
-    if (!sessionBegins)
-        return;
     QMetaObject::invokeMethod(
         this,
         [this] {

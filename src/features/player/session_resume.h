@@ -12,7 +12,8 @@ class Player;
 class SessionState;
 
 // Resumes, when a session begins, the playback the server remembers for the account: at start-up
-// with a stored token, or at sign-in. A token refresh is not a new session and resumes nothing.
+// with a stored token, or at every completed sign-in (also one that replaces a stored token). A
+// token refresh is not a new session and resumes nothing.
 // Every failure is swallowed; nothing is shown to the user.
 class SessionResume : public QObject
 {
@@ -27,7 +28,7 @@ Q_SIGNALS:
     void resumeFinished();
 
 private:
-    void evaluate();
+    void scheduleResume();
     QCoro::Task<> resume();
     QCoro::Task<> resumeSteps();
 
@@ -35,7 +36,6 @@ private:
     CalyraAudioHandler &m_handler;
     Player &m_player;
     PlaybackRepository &m_playback;
-    bool m_signedIn = false;
 };
 
 } // namespace calyra

@@ -343,6 +343,115 @@ private Q_SLOTS:
         QCOMPARE(h.server.lastRequest().header("Authorization"), QByteArray("Bearer tok"));
     }
 
+    // The repeat shares the request's state with the pass that sent it: one budget of three
+    // attempts after the refresh, and a refresh that could not reach the server keeps the
+    // outer pass from raising the require-login flag too.
+    void repeatsShareTheRequestState_data()
+    {
+        QTest::addColumn<int>("firstFault");
+        QTest::addColumn<int>("firstStatus");
+        QTest::addColumn<int>("thenStatus");
+        QTest::addColumn<bool>("refreshReachable");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("401 then 503") << int(FakeResponse::Fault::None) << 401 << 503 << true << 4;
+        QTest::newRow("connection lost, then 401, refresh unreachable")
+            << int(FakeResponse::Fault::CloseWithoutAnswer) << 200 << 401 << false << 2;
+    }
+    void repeatsShareTheRequestState()
+    {
+        QFETCH(int, firstFault);
+        QFETCH(int, firstStatus);
+        QFETCH(int, thenStatus);
+        QFETCH(bool, refreshReachable);
+        QFETCH(int, attempts);
+        Clock::setScale(0.05);
+        ApiHarness h;
+        h.settings.signIn(QStringLiteral("old"), QStringLiteral("ref"));
+        if (refreshReachable)
+            h.answerRefreshWith(QStringLiteral("new"), QStringLiteral("ref2"));
+        else
+            h.server.on("POST", QStringLiteral("/api/auth/refresh"),
+                        FakeResponse::status(200).withFault(FakeResponse::Fault::CloseWithoutAnswer));
+        h.server.onSequence("GET", kTracks,
+                            {FakeResponse::status(firstStatus).withFault(FakeResponse::Fault(firstFault)),
+                             FakeResponse::status(thenStatus)});
+        QVERIFY(failureOf(h.client()->get(kTracks)));
+        QCOMPARE(h.server.count("GET", kTracks), attempts);
+        QVERIFY(!h.session->requireLogin());
+    }
+
+    // Tokens belong to the server that issued them: a newly typed server gets neither, not as
+    // a bearer and not at its refresh route, and a whole URL given as a path gets none either.
+    void tokensNeverReachAnotherServer()
+    {
+        ApiHarness h;
+        h.settings.signIn(QStringLiteral("old"), QStringLiteral("ref"));
+        FakeServer other;
+        QVERIFY(other.listen());
+        other.on("GET", QStringLiteral("/x"), FakeResponse::json(QJsonValue(1)));
+        test::await(h.client()->get(other.url(QStringLiteral("/x"))));
+        QVERIFY(!other.lastRequest().hasHeader("Authorization"));
+
+        const QString bootstrap = QStringLiteral("/api/calyra/apps/v2/bootstrap");
+        other.on("GET", bootstrap, FakeResponse::status(401));
+        test::await(h.repo().setServerUrl(other.baseUrl()));
+        h.clients->invalidate();
+        QVERIFY(!h.session->signedIn());
+        QVERIFY(failureOf(h.client()->get(bootstrap)));
+        QVERIFY(!other.lastRequest().hasHeader("Authorization"));
+        QCOMPARE(other.count("POST", QStringLiteral("/api/auth/refresh")), 0);
+        QCOMPARE(h.server.count("POST", QStringLiteral("/api/auth/refresh")), 0);
+        QVERIFY(h.session->requireLogin());
+    }
+
+    void bodiesAndRefreshTokensDoNotFollowRedirectsAway_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("POST 307 away") << QByteArray("POST") << 307 << false << false;
+        QTest::newRow("PATCH 308 away") << QByteArray("PATCH") << 308 << false << false;
+        QTest::newRow("PUT 302 away") << QByteArray("PUT") << 302 << false << false;
+        QTest::newRow("POST 303 away, as a bare GET") << QByteArray("POST") << 303 << false << true;
+        QTest::newRow("POST 307 within the server") << QByteArray("POST") << 307 << true << true;
+    }
+    void bodiesAndRefreshTokensDoNotFollowRedirectsAway()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(bool, sameOrigin);
+        QFETCH(bool, followed);
+        ApiHarness h;
+        h.settings.signIn(QStringLiteral("tok"), QStringLiteral("ref"));
+        FakeServer other;
+        QVERIFY(other.listen());
+        FakeServer &target = sameOrigin ? h.server : other;
+        const QString moved = QStringLiteral("/api/calyra/apps/v2/moved");
+        const QString there = QStringLiteral("/api/calyra/apps/v2/there");
+        target.on("*", there, FakeResponse::envelope(QJsonValue(2)));
+        h.server.on(method, moved, FakeResponse::redirect(target.url(there), status));
+
+        HttpRequest request = h.client()->newRequest(method, moved);
+        request.body = QByteArray(R"({"secret":1})");
+        request.setHeader("Content-Type", "application/json");
+        const auto failure = failureOf(h.client()->fetch(request));
+        QCOMPARE(!failure, followed);
+        QCOMPARE(target.count("*", there), followed ? 1 : 0);
+        if (followed && !sameOrigin) {
+            QCOMPARE(other.lastRequest().method, QByteArray("GET"));
+            QVERIFY(other.lastRequest().body.isEmpty());
+            QVERIFY(!other.lastRequest().hasHeader("Authorization"));
+        }
+
+        // The refresh follows no redirect at all, not even within the server.
+        h.server.on("POST", QStringLiteral("/api/auth/refresh"),
+                    FakeResponse::redirect(target.url(QStringLiteral("/api/auth/refresh2")), 307));
+        target.on("POST", QStringLiteral("/api/auth/refresh2"), FakeResponse::status(500));
+        QCOMPARE(test::await(h.refreshService->refresh(true)), AuthRefreshResult::unavailable);
+        QCOMPARE(target.count("POST", QStringLiteral("/api/auth/refresh2")), 0);
+    }
+
     void invalidatedClientTakesTheNewAddressWhileOldRequestsFinish()
     {
         ApiHarness h;

@@ -186,6 +186,61 @@ private Q_SLOTS:
         QCOMPARE(repo.getOrCreateTesselDeviceId(), deviceId);
     }
 
+    // Which server address in force still gets the session issued for https://music.test.
+    void tokensBelongToTheServerThatIssuedThem_data()
+    {
+        QTest::addColumn<QString>("inForce");
+        QTest::addColumn<bool>("override");
+        QTest::addColumn<bool>("handedOut");
+        QTest::newRow("same address") << "https://music.test" << false << true;
+        QTest::newRow("written another way") << " music.test:443/sub/ " << false << true;
+        QTest::newRow("other host") << "https://other.test" << false << false;
+        QTest::newRow("other port") << "https://music.test:8443" << false << false;
+        QTest::newRow("other scheme") << "http://music.test" << false << false;
+        QTest::newRow("override for this run") << "http://127.0.0.1:8080" << true << false;
+    }
+    void tokensBelongToTheServerThatIssuedThem()
+    {
+        QFETCH(QString, inForce);
+        QFETCH(bool, override);
+        QFETCH(bool, handedOut);
+        test::await(m_repo->setServerUrl(QStringLiteral("https://music.test")));
+        test::await(m_repo->setAuthSession(QStringLiteral("a"), 3600, QStringLiteral("r")));
+        if (override)
+            m_repo->setServerUrlOverride(inForce);
+        else
+            test::await(m_repo->setServerUrl(inForce));
+        QCOMPARE(m_repo->authToken().has_value(), handedOut);
+        QCOMPARE(m_repo->refreshToken().has_value(), handedOut);
+        // The next run decides the same way.
+        auto &next = reopen();
+        if (override)
+            next.setServerUrlOverride(inForce);
+        QCOMPARE(next.authToken().has_value(), handedOut);
+        QCOMPARE(next.refreshToken().has_value(), handedOut);
+        // Back at the issuing server the session is there again.
+        test::await(m_repo->setServerUrl(QStringLiteral("https://music.test/")));
+        QCOMPARE(m_repo->authToken(), QStringLiteral("a"));
+    }
+
+    void tokensComeFromTheAddressTheyWereIssuedBy()
+    {
+        test::await(m_repo->setServerUrl(QStringLiteral("https://new.test")));
+        test::await(m_repo->setAuthSession(QStringLiteral("a"), 3600, QStringLiteral("r"), QStringLiteral("https://old.test")));
+        QCOMPARE(m_repo->authToken(), std::nullopt);
+        QCOMPARE(m_repo->tokenOrigin(), QStringLiteral("https://old.test:443"));
+    }
+
+    void aSessionStoredWithoutItsOriginBelongsToTheStoredServer()
+    {
+        m_keyring->insert(QStringLiteral("auth_token"), QStringLiteral("legacy"));
+        writeIni("[General]\nserver_url=https://music.test\n");
+        auto &repo = reopen();
+        QCOMPARE(repo.authToken(), QStringLiteral("legacy"));
+        repo.setServerUrlOverride(QStringLiteral("https://elsewhere.test"));
+        QCOMPARE(repo.authToken(), std::nullopt);
+    }
+
     void unreadableExpiryReadsAsNone()
     {
         writeIni("[General]\ntoken_expires_at=tomorrow\n");

@@ -38,6 +38,8 @@ QByteArray updateBody(const QString &deviceId, qint64 stateVersion, const QByteA
 QCoro::Task<HttpResponse> fetchWithCompat(std::shared_ptr<HttpClient> client, HttpRequest request)
 {
     HttpRequest older = request;
+    // Another request, not a repeat: it starts with its own attempts and flags.
+    older.extra = RequestExtra();
     try {
         co_return co_await client->fetch(std::move(request));
     } catch (const HttpFailure &failure) {
