@@ -28,10 +28,13 @@ FakeServer::~FakeServer()
     close();
 }
 
-bool FakeServer::listen(quint16 port)
+bool FakeServer::listen(quint16 port, const QHostAddress &address)
 {
     m_connections = 0;
-    return m_server.listen(QHostAddress::LocalHost, port);
+    if (address.protocol() != QAbstractSocket::IPv4Protocol || !address.isLoopback())
+        return false;
+    m_address = address;
+    return m_server.listen(address, port);
 }
 
 void FakeServer::close()
@@ -48,7 +51,7 @@ quint16 FakeServer::port() const
 
 QString FakeServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("http://%1:%2").arg(m_address.toString()).arg(port());
 }
 
 QString FakeServer::url(const QString &path) const

@@ -3,6 +3,7 @@
 #include "support/fake_response.h"
 #include "support/recorded_request.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,8 +15,8 @@ namespace calyra::test {
 
 using Handler = std::function<FakeResponse(const RecordedRequest &)>;
 
-// An HTTP/1.1 server on 127.0.0.1 for tests, on the test's own event loop: scripted answers per
-// path, a log of what was received, and faults on demand.
+// An HTTP/1.1 server on 127.0.0.1 (or another 127.0.0.x) for tests, on the test's own
+// event loop: scripted answers per path, a log of what was received, and faults on demand.
 class FakeServer : public QObject
 {
     Q_OBJECT
@@ -23,11 +24,12 @@ public:
     explicit FakeServer(QObject *parent = nullptr);
     ~FakeServer() override;
 
-    bool listen(quint16 port = 0); // 127.0.0.1 only
+    // 127.0.0.x only; another address than 127.0.0.1 stands for a host of its own.
+    bool listen(quint16 port = 0, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
     // Stops listening and drops every open connection.
     void close();
     [[nodiscard]] quint16 port() const;
-    [[nodiscard]] QString baseUrl() const;                 // "http://127.0.0.1:<port>"
+    [[nodiscard]] QString baseUrl() const;                 // "http://<address>:<port>"
     [[nodiscard]] QString url(const QString &path) const; // baseUrl() + path
 
     // Exact routes match the decoded path (query ignored); the latest registration for a
@@ -68,6 +70,7 @@ private:
     void addRoute(Route route);
 
     QTcpServer m_server;
+    QHostAddress m_address{QHostAddress::LocalHost};
     QList<Route> m_routes;
     Handler m_fallback;
     QList<RecordedRequest> m_log;

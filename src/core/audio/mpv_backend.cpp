@@ -418,6 +418,12 @@ std::optional<AudioBackend::FileId> MpvBackend::setNext(const std::optional<Audi
 
 bool MpvBackend::appendNext(Entry &entry)
 {
+    // Opened early, the next file would be sent the current file's headers: the token could go to
+    // another host, or a file that needs it be refused. Across a change of headers mpv opens the
+    // next file only when it gets there, with its own, after a short gap.
+    const bool sameHeaders = m_current && m_current->source.headers == entry.source.headers;
+    if (!mpvSetPrefetch(m_handle, sameHeaders) && !sameHeaders)
+        return false;
     // mpv opens the next file ahead of time without running the on_load hook, so the address is
     // checked here already.
     const bool allowed = isAllowedStreamAddress(entry.source.url, m_options.allowLocalFiles);

@@ -18,9 +18,10 @@ struct mpv_event_property;
 
 namespace calyra {
 
-// The engine over libmpv, which is set up when first needed. mpv's playlist holds exactly [current, next] so the next file is opened
-// early and follows without a gap; file ids are mpv's playlist entry ids. mpv's events are read on
-// the event loop of the thread that created the backend.
+// The engine over libmpv, which is set up when first needed. mpv's playlist holds exactly
+// [current, next] so the next file follows without a gap (opened early when both are sent the
+// same headers); file ids are mpv's playlist entry ids. mpv's events are read on the event loop
+// of the thread that created the backend.
 class MpvBackend final : public AudioBackend
 {
     Q_OBJECT

@@ -46,9 +46,8 @@ qint64 mpvLoadFile(mpv_handle *mpv, const AudioSource &source, const char *mode,
     QByteArray command = "loadfile";
     QByteArray modeText = mode;
     // Per-file options: they apply to this entry alone, on every request mpv makes for it.
-    std::vector<std::pair<QByteArray, QByteArray>> options;
-    if (const QByteArray fields = headerFields(source.headers); !fields.isEmpty())
-        options.emplace_back("http-header-fields", fields);
+    // Set even when empty, so that no entry ever goes out with headers meant for another.
+    std::vector<std::pair<QByteArray, QByteArray>> options{{"http-header-fields", headerFields(source.headers)}};
     if (start > std::chrono::milliseconds::zero())
         options.emplace_back("start", QByteArray::number(static_cast<double>(start.count()) / 1000.0, 'f', 3));
 
@@ -84,6 +83,14 @@ qint64 mpvLoadFile(mpv_handle *mpv, const AudioSource &source, const char *mode,
     }
     mpv_free_node_contents(&result);
     return mpvId;
+}
+
+bool mpvSetPrefetch(mpv_handle *mpv, bool enabled)
+{
+    const int rc = mpv_set_property_string(mpv, "prefetch-playlist", enabled ? "yes" : "no");
+    if (rc < 0)
+        qCWarning(lcMpvPlaylist) << "prefetch-playlist refused:" << mpv_error_string(rc);
+    return rc >= 0;
 }
 
 void mpvRemoveEntries(mpv_handle *mpv, const std::function<bool(qint64)> &match)

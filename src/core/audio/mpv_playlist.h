@@ -16,6 +16,10 @@ namespace calyra {
 [[nodiscard]] qint64 mpvLoadFile(mpv_handle *mpv, const AudioSource &source, const char *mode,
                                  std::chrono::milliseconds start);
 
+// Whether mpv opens the next entry while the current one still plays. It opens it with the
+// current entry's options, headers included, not with the next entry's own. False when refused.
+bool mpvSetPrefetch(mpv_handle *mpv, bool enabled);
+
 // Removes every entry whose id `match` accepts.
 void mpvRemoveEntries(mpv_handle *mpv, const std::function<bool(qint64)> &match);
 

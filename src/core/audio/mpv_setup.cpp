@@ -44,7 +44,7 @@ constexpr std::array<std::pair<const char *, const char *>, 27> lockDown{{
     {"demuxer-max-bytes", "16MiB"},   // the default would keep whole tracks in memory
     {"demuxer-max-back-bytes", "8MiB"},
     {"gapless-audio", "yes"},         // the next file's audio follows the current one's directly
-    {"prefetch-playlist", "yes"},     // and is opened while the current one is still playing
+    {"prefetch-playlist", "yes"},     // and is opened while the current one still plays (per pair of files)
     {"msg-level", "all=warn"},        // from level v on, mpv logs request headers (the token)
     {"audio-client-name", "Calyra"},
     {"keep-open", "no"},

@@ -259,6 +259,46 @@ private Q_SLOTS:
             QVERIFY(!request.hasHeader("Authorization"));
     }
 
+    // mpv opens the next file ahead of time; whatever it sends then must be that file's own.
+    void sendsTheNextFileOnlyItsOwnHeaders_data()
+    {
+        QTest::addColumn<bool>("foreignFirst");
+        QTest::newRow("server item, then one on another host") << false;
+        QTest::newRow("item on another host, then a server item") << true;
+    }
+    void sendsTheNextFileOnlyItsOwnHeaders()
+    {
+        QFETCH(bool, foreignFirst);
+        FakeServer foreign;
+        QVERIFY(foreign.listen(0, QHostAddress(QStringLiteral("127.0.0.2"))));
+        foreign.on("GET", QStringLiteral("/song.wav"), [wav = testWav(1000)](const RecordedRequest &request) {
+            return wavResponse(request, wav);
+        });
+        m_server->on("GET", QStringLiteral("/stream/song"), [wav = testWav(1000)](const RecordedRequest &request) {
+            return request.bearerToken() == "secret-token" ? wavResponse(request, wav) : FakeResponse::status(401);
+        });
+        const AudioSource onServer = source(QStringLiteral("/stream/song"),
+                                            {{QStringLiteral("Authorization"), QStringLiteral("Bearer secret-token")}});
+        const AudioSource elsewhere{foreign.url(QStringLiteral("/song.wav")), {}};
+
+        const FileId first = m_backend->load(foreignFirst ? elsewhere : onServer);
+        const auto next = m_backend->setNext(foreignFirst ? onServer : elsewhere);
+        QVERIFY(next);
+
+        QTRY_VERIFY_WITH_TIMEOUT(hasEnded(*next), 10000);
+        QCOMPARE(m_started, (QList<FileId>{first, *next}));
+        for (const FileId id : {first, *next}) {
+            QCOMPARE(endsOf(id).size(), 1);
+            QVERIFY2(endsOf(id).constFirst().reason == AudioEndReason::Finished, qPrintable(endsOf(id).constFirst().error));
+        }
+        QVERIFY(!foreign.requests().isEmpty());
+        for (const RecordedRequest &request : foreign.requests())
+            QVERIFY(!request.hasHeader("Authorization"));
+        QVERIFY(!m_server->requests().isEmpty());
+        for (const RecordedRequest &request : m_server->requests())
+            QCOMPARE(request.bearerToken(), QByteArray("secret-token"));
+    }
+
     void renewsRefusedCredentialsOnce_data()
     {
         QTest::addColumn<std::optional<QString>>("renewedToken");
