@@ -33,8 +33,10 @@ void SessionKeepAlive::rebuild()
     if (!token || token->isEmpty() || !refreshToken || refreshToken->isEmpty() || !expiresAt)
         return;
 
-    const qint64 due = expiresAt->toMSecsSinceEpoch() - duration_cast<milliseconds>(AuthRefreshService::earlyRefreshMargin).count();
-    schedule(milliseconds(std::max<qint64>(0, due - Clock::nowMs())));
+    // The stored expiry may be any integer: no arithmetic on it that could overflow.
+    const qint64 expiry = expiresAt->toMSecsSinceEpoch();
+    const qint64 due = Clock::nowMs() + duration_cast<milliseconds>(AuthRefreshService::earlyRefreshMargin).count();
+    schedule(milliseconds(expiry <= due ? 0 : expiry - due));
 }
 
 void SessionKeepAlive::schedule(milliseconds delay)
