@@ -5,6 +5,7 @@
 #include "support/await.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace calyra;
 using namespace calyra::test;
@@ -43,6 +44,44 @@ private Q_SLOTS:
         QTRY_COMPARE(h.server.count("POST", kRefresh), 1);
         QTRY_COMPARE(h.session->authToken(), QStringLiteral("new"));
         QVERIFY(keepAlive.timerActive());
+    }
+
+    void aRebuildStopsTheTimerItReplaces()
+    {
+        ApiHarness h;
+        h.answerRefreshWith(QStringLiteral("new"), QStringLiteral("r2"));
+        h.settings.signIn(QStringLiteral("old"), QStringLiteral("r1"), 10); // due at once
+        h.session->invalidateAuthToken();
+
+        // A sign-in handled in the same pass of the event loop as the keep-alive's timer, just
+        // before it: the keep-alive is rebuilt for the new session while its timer is due.
+        QTimer signInAgain;
+        signInAgain.setSingleShot(true);
+        connect(&signInAgain, &QTimer::timeout, this, [&h] {
+            auto storing = h.repo().setAuthSession(QStringLiteral("fresh"), 3600, QStringLiteral("r1"));
+            h.session->invalidateAuthToken();
+        });
+        signInAgain.start(0);
+        SessionKeepAlive keepAlive(h.repo(), *h.session, *h.refreshService);
+
+        QTRY_COMPARE(h.session->authToken(), QStringLiteral("fresh"));
+        await(Clock::sleep(0ms));
+        QTRY_VERIFY(!h.refreshService->refreshInFlight());
+        QCOMPARE(h.server.count("POST", kRefresh), 0);
+        QCOMPARE(h.session->authToken(), QStringLiteral("fresh"));
+        QVERIFY(keepAlive.timerActive());
+    }
+
+    void retriesWhileUnreachableKeepOneTimer()
+    {
+        Clock::setScale(0.002); // 30 s in 60 ms
+        ApiHarness h;
+        h.settings.signIn(QStringLiteral("old"), QStringLiteral("r1"), 10);
+        h.session->invalidateAuthToken();
+        h.server.on("POST", kRefresh, FakeResponse::status(503));
+        SessionKeepAlive keepAlive(h.repo(), *h.session, *h.refreshService);
+        QTRY_VERIFY(h.server.count("POST", kRefresh) >= 4);
+        QTRY_COMPARE(keepAlive.findChildren<QTimer *>().size(), 1);
     }
 };
 
