@@ -1,6 +1,7 @@
 #include "core/session/auth_session_tokens.h"
 
 #include <cmath>
+#include <limits>
 
 namespace calyra {
 
@@ -10,11 +11,19 @@ std::optional<qint64> readLifetime(const JsonValue &value)
 {
     if (value.isNullish())
         return std::nullopt;
+    if (value.isInt())
+        return value.toInt();
     if (value.isNumber()) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number))
+        const double number = std::trunc(value.toDouble());
+        if (std::isnan(number))
             return std::nullopt;
-        return static_cast<qint64>(std::trunc(number));
+        // Converting a double outside the 64-bit range is undefined: such a lifetime saturates.
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (number >= limit)
+            return std::numeric_limits<qint64>::max();
+        if (number < -limit)
+            return std::numeric_limits<qint64>::min();
+        return static_cast<qint64>(number);
     }
     // Any other value is read through its text form.
     const QString text = value.isString() ? value.toString() : QString::fromUtf8(value.toJson());

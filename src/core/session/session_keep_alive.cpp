@@ -23,9 +23,7 @@ SessionKeepAlive::SessionKeepAlive(SettingsRepository &settings, SessionState &s
 void SessionKeepAlive::rebuild()
 {
     ++m_generation;
-    if (m_timer)
-        m_timer->deleteLater();
-    m_timer = nullptr;
+    dropTimer();
 
     const auto &token = m_session.authToken();
     const auto refreshToken = m_settings.refreshToken();
@@ -33,12 +31,26 @@ void SessionKeepAlive::rebuild()
     if (!token || token->isEmpty() || !refreshToken || refreshToken->isEmpty() || !expiresAt)
         return;
 
-    const qint64 due = expiresAt->toMSecsSinceEpoch() - duration_cast<milliseconds>(AuthRefreshService::earlyRefreshMargin).count();
-    schedule(milliseconds(std::max<qint64>(0, due - Clock::nowMs())));
+    // The stored expiry may be any integer: no arithmetic on it that could overflow.
+    const qint64 expiry = expiresAt->toMSecsSinceEpoch();
+    const qint64 due = Clock::nowMs() + duration_cast<milliseconds>(AuthRefreshService::earlyRefreshMargin).count();
+    schedule(milliseconds(expiry <= due ? 0 : expiry - due));
+}
+
+// Stopped at once: a timer only scheduled for deletion could still fire, and would force one
+// refresh more.
+void SessionKeepAlive::dropTimer()
+{
+    if (!m_timer)
+        return;
+    m_timer->stop();
+    m_timer->deleteLater();
+    m_timer = nullptr;
 }
 
 void SessionKeepAlive::schedule(milliseconds delay)
 {
+    dropTimer();
     const quint64 generation = m_generation;
     m_timer = Clock::startTimer(this, delay, [this, generation] { fire(generation); });
 }

@@ -29,6 +29,7 @@ public:
 private:
     void rebuild();
     void schedule(std::chrono::milliseconds delay);
+    void dropTimer();
     QCoro::Task<> fire(quint64 generation);
 
     SettingsRepository &m_settings;

@@ -70,6 +70,11 @@ PreferenceStore::PreferenceStore(std::unique_ptr<SecretStore> secrets, std::uniq
     , m_settings(std::move(settings))
     , m_keyringTimeout(keyringTimeout)
 {
+    // Saving waits for the end of the current pass of the event loop: a burst of writes from
+    // one user action or one answer costs one save, off the frames in between.
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(0);
+    QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { saveNow(); });
     const QStringList storedKeys = m_settings->allKeys();
     for (const QString &key : storedKeys) {
         if (!isSecretKey(key))
@@ -77,7 +82,10 @@ PreferenceStore::PreferenceStore(std::unique_ptr<SecretStore> secrets, std::uniq
     }
 }
 
-PreferenceStore::~PreferenceStore() = default;
+PreferenceStore::~PreferenceStore()
+{
+    saveNow();
+}
 
 QCoro::Task<std::unique_ptr<PreferenceStore>> PreferenceStore::open(std::unique_ptr<SecretStore> secrets,
                                                                     std::unique_ptr<QSettings> settings,
@@ -130,13 +138,9 @@ QCoro::Task<> PreferenceStore::loadSecrets()
 
     if (usable) {
         // The keyring holds every token now; a copy that cannot be removed is moved again next run.
-        for (const QString &key : QStringList(m_plainSecretCopies.cbegin(), m_plainSecretCopies.cend())) {
-            try {
-                savePlain(key, std::nullopt);
-                m_plainSecretCopies.remove(key);
-            } catch (const PreferenceStoreError &) {
-            }
-        }
+        for (const QString &key : std::as_const(m_plainSecretCopies))
+            m_unsaved.insert(key, std::nullopt);
+        saveNow();
         co_return;
     }
 
@@ -191,7 +195,8 @@ QCoro::Task<> PreferenceStore::setString(QString key, QString value)
         co_return;
     }
     m_values.insert(key, value);
-    savePlain(key, value);
+    const Saved saved = savePlain(key, value);
+    co_await *saved;
 }
 
 QCoro::Task<> PreferenceStore::setInt(QString key, qint64 value)
@@ -201,7 +206,8 @@ QCoro::Task<> PreferenceStore::setInt(QString key, qint64 value)
         co_return;
     }
     m_values.insert(key, value);
-    savePlain(key, value);
+    const Saved saved = savePlain(key, value);
+    co_await *saved;
 }
 
 QCoro::Task<> PreferenceStore::remove(QString key)
@@ -211,7 +217,8 @@ QCoro::Task<> PreferenceStore::remove(QString key)
         co_return;
     }
     m_values.remove(key);
-    savePlain(key, std::nullopt);
+    const Saved saved = savePlain(key, std::nullopt);
+    co_await *saved;
 }
 
 // Nothing here touches the store after the keyring call started: the store may be gone when a
@@ -224,39 +231,59 @@ QCoro::Task<> PreferenceStore::writeSecret(QString key, std::optional<QString> v
         m_secrets.remove(key);
 
     // A plain copy would outlive the value it was replaced with: it is only ever read or removed.
-    std::exception_ptr plainError;
-    if (m_plainSecretCopies.contains(key)) {
-        try {
-            savePlain(key, std::nullopt);
-            m_plainSecretCopies.remove(key);
-        } catch (const PreferenceStoreError &) {
-            plainError = std::current_exception();
-        }
-    }
+    const Saved plainCopyRemoved = m_plainSecretCopies.contains(key) ? savePlain(key, std::nullopt) : Saved();
 
     auto saving = value ? m_secretStore->write(key, *value) : m_secretStore->remove(key);
     if (m_secretsPersistent)
         co_await withinLimit(std::move(saving), m_keyringTimeout);
     else
         co_await std::move(saving);
-    if (plainError)
-        std::rethrow_exception(plainError);
+    if (plainCopyRemoved)
+        co_await *plainCopyRemoved;
+}
+
+PreferenceStore::Saved PreferenceStore::savePlain(const QString &key, std::optional<QVariant> value)
+{
+    m_unsaved.insert(key, std::move(value));
+    auto saved = std::make_shared<PendingResult<std::monostate>>();
+    m_waitingForSave.push_back(saved);
+    if (!m_saveTimer.isActive())
+        m_saveTimer.start();
+    return saved;
 }
 
 // A fresh QSettings per save: the status of a QSettings object stays at its first error forever,
 // so a long-lived one could not tell whether this save worked. A format error only means the file
 // held lines that could not be read; the save itself went through.
-void PreferenceStore::savePlain(const QString &key, const std::optional<QVariant> &value) const
+void PreferenceStore::saveNow()
 {
-    QSettings file(m_settings->fileName(), m_settings->format());
-    if (value)
-        file.setValue(key, *value);
-    else
-        file.remove(key);
-    file.sync();
-    if (file.status() == QSettings::AccessError)
-        throw PreferenceStoreError(
-            QStringLiteral("could not save the preferences to %1").arg(file.fileName()).toStdString());
+    m_saveTimer.stop();
+    const std::vector<Saved> waiting = std::exchange(m_waitingForSave, {});
+    std::exception_ptr error;
+    if (!m_unsaved.isEmpty()) {
+        QSettings file(m_settings->fileName(), m_settings->format());
+        for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
+            if (it.value())
+                file.setValue(it.key(), *it.value());
+            else
+                file.remove(it.key());
+        }
+        file.sync();
+        if (file.status() == QSettings::AccessError) {
+            error = std::make_exception_ptr(PreferenceStoreError(
+                QStringLiteral("could not save the preferences to %1").arg(file.fileName()).toStdString()));
+        } else {
+            for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
+                m_plainSecretCopies.remove(it.key());
+            m_unsaved.clear();
+        }
+    }
+    for (const Saved &saved : waiting) {
+        if (error)
+            saved->setError(error);
+        else
+            saved->setValue({});
+    }
 }
 
 } // namespace calyra

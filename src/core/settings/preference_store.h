@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings/pending_result.h"
 #include "core/settings/secret_store.h"
 
 #include <qcoro/qcorotask.h>
@@ -8,12 +9,15 @@
 #include <QSet>
 #include <QSettings>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <variant>
+#include <vector>
 
 namespace calyra {
 
@@ -27,7 +31,10 @@ public:
 // The opened key-value store: plain values in an INI file, the two tokens in the secret store.
 // Everything is in memory once opened, so reads are synchronous. A write changes the memory copy
 // at once; awaiting it waits until it is saved and throws if saving failed (the memory copy keeps
-// the new value). When the keyring is unusable at opening, the tokens live in memory for this run.
+// the new value, and the next save tries it again). Plain writes made in one pass of the event
+// loop are saved together once the pass is over, and whatever is unsaved when the store is
+// destroyed is saved then. When the keyring is unusable at opening, the tokens live in memory for
+// this run.
 class PreferenceStore
 {
 public:
@@ -67,7 +74,11 @@ private:
 
     QCoro::Task<> loadSecrets();
     QCoro::Task<> writeSecret(QString key, std::optional<QString> value);
-    void savePlain(const QString &key, const std::optional<QVariant> &value) const;
+    using Saved = std::shared_ptr<PendingResult<std::monostate>>;
+    // Settled once the change is in the file, or failed to get there.
+    Saved savePlain(const QString &key, std::optional<QVariant> value);
+    // Writes every unsaved change now and settles the writes waiting for it.
+    void saveNow();
 
     std::unique_ptr<SecretStore> m_secretStore;
     std::unique_ptr<QSettings> m_settings;
@@ -78,6 +89,10 @@ private:
     QSet<QString> m_plainSecretCopies;
     bool m_secretsPersistent = true;
     bool m_noticePending = false;
+    // Plain changes not in the file yet (none: removed), and the writes waiting for them.
+    QHash<QString, std::optional<QVariant>> m_unsaved;
+    std::vector<Saved> m_waitingForSave;
+    QTimer m_saveTimer;
 };
 
 } // namespace calyra

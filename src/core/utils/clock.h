@@ -23,16 +23,19 @@ public:
     [[nodiscard]] static qint64 nowMs();
     [[nodiscard]] static QDateTime now();
 
-    // How long a real timer must run for a logical duration.
+    // How long a real timer must run for a logical duration, within what a QTimer accepts
+    // (0 to about 24.8 days). Longer waits belong to sleep() and startTimer(), which chain.
     [[nodiscard]] static int realMs(Duration logical);
 
-    // A pause on the logical clock.
+    // A pause on the logical clock, of any length.
     static QCoro::Task<> sleep(Duration logical);
 
-    // A single-shot timer owned by `parent`, already started.
+    // A single-shot timer owned by `parent`, already started, of any length: it stays active
+    // until it fires. Stop or delete it to cancel.
     static QTimer *startTimer(QObject *parent, Duration logical, std::function<void()> onFire);
 
-    // Test hooks. scale 0.01 makes every logical second last 10 real ms.
+    // Test hooks. scale 0.01 makes every logical second last 10 real ms. Pending sleeps and
+    // timers follow both: advancing past their end makes them fire.
     static void setScale(double scale);
     static void advance(Duration logical);
     static void reset();

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 using namespace calyra;
 using namespace calyra::test;
 using namespace std::chrono_literals;
@@ -42,6 +44,14 @@ private Q_SLOTS:
         QTest::newRow("fraction truncated") << QByteArray(R"({"access_token":"a","expires_in":90.9})") << true << "" << qint64(90);
         QTest::newRow("zero lifetime") << QByteArray(R"({"access_token":"a","expires_in":0})") << true << "" << qint64(900);
         QTest::newRow("unparsable lifetime") << QByteArray(R"({"access_token":"a","expires_in":"abc"})") << true << "" << qint64(900);
+        const qint64 longest = std::numeric_limits<qint64>::max();
+        QTest::newRow("huge lifetime") << QByteArray(R"({"access_token":"a","expires_in":1e300})") << true << "" << longest;
+        QTest::newRow("just past 2^63") << QByteArray(R"({"access_token":"a","expires_in":9223372036854775808})") << true << "" << longest;
+        QTest::newRow("huge negative lifetime") << QByteArray(R"({"access_token":"a","expires_in":-1e300})") << true << "" << qint64(900);
+        QTest::newRow("largest integer") << QByteArray(R"({"access_token":"a","expires_in":9223372036854775807})") << true << "" << longest;
+        QTest::newRow("text beyond 64 bits") << QByteArray(R"({"access_token":"a","expires_in":"99999999999999999999"})") << true << "" << qint64(900);
+        QTest::newRow("text NaN") << QByteArray(R"({"access_token":"a","expires_in":"NaN"})") << true << "" << qint64(900);
+        QTest::newRow("text 1e300") << QByteArray(R"({"access_token":"a","expires_in":"1e300"})") << true << "" << qint64(900);
         QTest::newRow("no lifetime, empty refresh") << QByteArray(R"({"access_token":" a ","refresh_token":""})") << true << "" << qint64(900);
         QTest::newRow("blank access token") << QByteArray(R"({"access_token":"  "})") << false << "" << qint64(0);
         QTest::newRow("numeric access token") << QByteArray(R"({"access_token":5})") << false << "" << qint64(0);

@@ -126,6 +126,39 @@ private Q_SLOTS:
         QCOMPARE(open()->getString(QStringLiteral("theme_json")), std::nullopt);
     }
 
+    void writesOfOnePassAreSavedTogetherAfterIt()
+    {
+        auto store = open();
+        std::vector<QCoro::Task<>> writes;
+        for (int i = 0; i < 20; ++i)
+            writes.push_back(store->setInt(QStringLiteral("key%1").arg(i), i));
+        writes.push_back(store->remove(QStringLiteral("key0")));
+        QCOMPARE(store->getInt(QStringLiteral("key19")), 19);
+        QCOMPARE(store->getInt(QStringLiteral("key0")), std::nullopt);
+        QVERIFY(!iniBytes().contains("key"));
+
+        // One save after the pass holds them all.
+        test::await(std::move(writes.front()));
+        const QByteArray saved = iniBytes();
+        QVERIFY(!saved.contains("key0="));
+        for (int i = 1; i < 20; ++i)
+            QVERIFY(saved.contains(QStringLiteral("key%1=%1\n").arg(i).toUtf8()));
+        for (auto write = writes.begin() + 1; write != writes.end(); ++write)
+            test::await(std::move(*write));
+    }
+
+    void writesNotSavedYetSurviveTheStore()
+    {
+        {
+            auto store = open();
+            auto theme = store->setString(QStringLiteral("theme_mode"), QStringLiteral("light"));
+            auto expiry = store->setInt(QStringLiteral("token_expires_at"), 42);
+        }
+        auto store = open();
+        QCOMPARE(store->getString(QStringLiteral("theme_mode")), QStringLiteral("light"));
+        QCOMPARE(store->getInt(QStringLiteral("token_expires_at")), 42);
+    }
+
     void storedValueOfTheWrongTypeReadsAsNone()
     {
         writeIni("[General]\ntoken_expires_at=soon\nserver_url=a,b\ncount=12\n");
@@ -222,6 +255,22 @@ private Q_SLOTS:
         QVERIFY(QDir().rmdir(iniPath()));
         test::await(store->setString(QStringLiteral("theme_mode"), QStringLiteral("dark")));
         QCOMPARE(open()->getString(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+    }
+
+    void aFailedSaveFailsEveryWriteItHeldAndIsTriedAgain()
+    {
+        auto store = open();
+        QVERIFY(QDir().mkpath(iniPath()));
+        auto theme = store->setString(QStringLiteral("theme_mode"), QStringLiteral("light"));
+        auto server = store->setString(QStringLiteral("server_url"), QStringLiteral("https://s"));
+        QVERIFY_THROWS_EXCEPTION(PreferenceStoreError, test::await(std::move(theme)));
+        QVERIFY_THROWS_EXCEPTION(PreferenceStoreError, test::await(std::move(server)));
+
+        QVERIFY(QDir().rmdir(iniPath()));
+        test::await(store->setString(QStringLiteral("theme_json"), QStringLiteral("{}")));
+        auto reopened = open();
+        QCOMPARE(reopened->getString(QStringLiteral("theme_mode")), QStringLiteral("light"));
+        QCOMPARE(reopened->getString(QStringLiteral("server_url")), QStringLiteral("https://s"));
     }
 
     void failedKeyringWriteThrowsAndKeepsTheNewValueInMemory()

@@ -31,6 +31,7 @@ private:
     SettingsRepository &reopen()
     {
         m_repo.reset();
+        m_store.reset(); // as at a restart: the old store has saved everything and let go of the file
         m_store = test::await(PreferenceStore::open(std::make_unique<MemorySecretStore>(m_keyring),
                                                     std::make_unique<QSettings>(iniPath(), QSettings::IniFormat)));
         m_repo = std::make_unique<SettingsRepository>(*m_store);
