@@ -37,8 +37,10 @@ CompositionRoot::CompositionRoot(CalyraAudioHandler *audioHandler, SettingsRepos
 CompositionRoot::~CompositionRoot()
 {
     // The engine outlives this root; its renewal reaches into services that go with it.
-    if (m_audioHandler)
+    if (m_audioHandler) {
         m_audioHandler->backend().setCredentialRenewal({});
+        m_audioHandler->backend().setCurrentCredentials({});
+    }
 }
 
 CalyraAudioHandler &CompositionRoot::audioHandlerProvider() const
@@ -201,6 +203,8 @@ void CompositionRoot::startBackgroundServices()
     m_audioHandler->backend().setCredentialRenewal([this](AudioSource refused) {
         return renewStreamCredentials(m_settings, authRefreshServiceProvider(), std::move(refused));
     });
+    m_audioHandler->backend().setCurrentCredentials(
+        [this](const AudioSource &source) { return currentStreamCredentials(m_settings, source); });
     (void)tesselPlaybackSyncProvider();
     (void)sessionReconnectProvider();
 }

@@ -227,6 +227,33 @@ private Q_SLOTS:
         QCOMPARE(f.h.server.count("POST", QStringLiteral("/api/auth/refresh")), refreshes);
     }
 
+    void handsOverStreamsWithTheTokenOfNow_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::addColumn<bool>("carriesToken");
+        QTest::addColumn<QString>("expected"); // empty: no Authorization
+        QTest::newRow("server stream built with an older token") << true << true << "Bearer newer";
+        QTest::newRow("server stream without a token") << true << false << "";
+        QTest::newRow("stream on another origin") << false << false << "";
+    }
+    void handsOverStreamsWithTheTokenOfNow()
+    {
+        QFETCH(bool, onServer);
+        QFETCH(bool, carriesToken);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.signIn(QStringLiteral("newer"));
+        const QString url = onServer ? f.h.server.url(kStreamPrefix + QStringLiteral("t1"))
+                                     : QStringLiteral("http://elsewhere.test/t1.mp3");
+        AudioSource queued{url, {{QStringLiteral("X-Trace"), QStringLiteral("1")}}};
+        if (carriesToken)
+            queued.headers.insert(kAuthorization, QStringLiteral("Bearer older"));
+
+        const QMap<QString, QString> headers = currentStreamCredentials(f.h.repo(), queued);
+        QCOMPARE(headers.value(kAuthorization), expected);
+        QCOMPARE(headers.value(QStringLiteral("X-Trace")), QStringLiteral("1"));
+    }
+
     void playFromQueueBounds_data()
     {
         QTest::addColumn<int>("count");

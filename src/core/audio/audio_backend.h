@@ -42,6 +42,10 @@ public:
     // Asked once per file when its server refused the headers it was sent (HTTP 401): the
     // headers to try once more, or none to give up.
     using CredentialRenewal = std::function<QCoro::Task<std::optional<QMap<QString, QString>>>(AudioSource)>;
+    // The headers a file is sent when it is handed over: a queue keeps the token it was built
+    // with, and once that has been refreshed every later file would be refused, and its headers
+    // would differ from the current file's, which costs the gapless start.
+    using CurrentCredentials = std::function<QMap<QString, QString>(const AudioSource &)>;
 
     using QObject::QObject;
     ~AudioBackend() override = default;
@@ -67,6 +71,7 @@ public:
     [[nodiscard]] virtual double speed() const = 0;
 
     void setCredentialRenewal(CredentialRenewal renewal) { m_credentialRenewal = std::move(renewal); }
+    void setCurrentCredentials(CurrentCredentials current) { m_currentCredentials = std::move(current); }
 
 Q_SIGNALS:
     // The engine began opening a file: a load, or the next file taking over at the end of one.
@@ -85,9 +90,16 @@ Q_SIGNALS:
 
 protected:
     [[nodiscard]] const CredentialRenewal &credentialRenewal() const { return m_credentialRenewal; }
+    [[nodiscard]] AudioSource withCurrentCredentials(AudioSource source) const
+    {
+        if (m_currentCredentials)
+            source.headers = m_currentCredentials(source);
+        return source;
+    }
 
 private:
     CredentialRenewal m_credentialRenewal;
+    CurrentCredentials m_currentCredentials;
 };
 
 } // namespace calyra

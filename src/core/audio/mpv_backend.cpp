@@ -353,8 +353,9 @@ void MpvBackend::handleProperty(quint64 property, const mpv_event_property &valu
     }
 }
 
-AudioBackend::FileId MpvBackend::load(const AudioSource &source, Duration start)
+AudioBackend::FileId MpvBackend::load(const AudioSource &given, Duration start)
 {
+    const AudioSource source = withCurrentCredentials(given);
     ++m_loadCount;
     startEngine();
     std::optional<Entry> previous = std::exchange(m_current, std::nullopt);
@@ -389,8 +390,11 @@ AudioBackend::FileId MpvBackend::load(const AudioSource &source, Duration start)
     return id;
 }
 
-std::optional<AudioBackend::FileId> MpvBackend::setNext(const std::optional<AudioSource> &source)
+std::optional<AudioBackend::FileId> MpvBackend::setNext(const std::optional<AudioSource> &given)
 {
+    std::optional<AudioSource> source;
+    if (given)
+        source = withCurrentCredentials(*given);
     if (!m_current)
         return std::nullopt;
     if (m_engineState == EngineState::Starting) {

@@ -10,7 +10,7 @@ namespace {
 
 const QString authorizationKey = QStringLiteral("Authorization");
 
-std::optional<QMap<QString, QString>> withCurrentToken(SettingsRepository &settings, const AudioSource &refused)
+std::optional<QMap<QString, QString>> withCurrentToken(const SettingsRepository &settings, const AudioSource &refused)
 {
     const QMap<QString, QString> current = mediaRequestHeaders(settings.serverUrl(), settings.authToken(), refused.url);
     if (current.isEmpty())
@@ -21,6 +21,13 @@ std::optional<QMap<QString, QString>> withCurrentToken(SettingsRepository &setti
 }
 
 } // namespace
+
+QMap<QString, QString> currentStreamCredentials(const SettingsRepository &settings, const AudioSource &source)
+{
+    if (!source.headers.contains(authorizationKey))
+        return source.headers;
+    return withCurrentToken(settings, source).value_or(source.headers);
+}
 
 QCoro::Task<std::optional<QMap<QString, QString>>> renewStreamCredentials(SettingsRepository &settings,
                                                                           AuthRefreshService &refreshService,

@@ -22,4 +22,8 @@ QCoro::Task<std::optional<QMap<QString, QString>>> renewStreamCredentials(Settin
                                                                           AuthRefreshService &refreshService,
                                                                           AudioSource refused);
 
+// The headers of a stream as they should go out now: a stream on the server's origin that
+// carries a token is sent the one stored now; anything else keeps its own headers.
+QMap<QString, QString> currentStreamCredentials(const SettingsRepository &settings, const AudioSource &source);
+
 } // namespace calyra

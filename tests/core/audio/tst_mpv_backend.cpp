@@ -334,6 +334,37 @@ private Q_SLOTS:
         QCOMPARE(asked.constFirst().headers.value(QStringLiteral("Authorization")), QStringLiteral("Bearer stale"));
     }
 
+    // A queue built before the token was refreshed: every file goes out with the token of now,
+    // so none is refused and the next one still starts without a gap.
+    void sendsEveryFileTheTokenOfNow()
+    {
+        m_server->on("GET", QStringLiteral("/song.wav"), [wav = testWav(500)](const RecordedRequest &request) {
+            return request.bearerToken() == "fresh" ? wavResponse(request, wav) : FakeResponse::status(401);
+        });
+        int renewals = 0;
+        m_backend->setCredentialRenewal([&renewals](AudioSource) -> QCoro::Task<std::optional<Headers>> {
+            ++renewals;
+            co_return std::nullopt;
+        });
+        m_backend->setCurrentCredentials([](const AudioSource &s) {
+            Headers headers = s.headers;
+            if (headers.contains(QStringLiteral("Authorization")))
+                headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer fresh"));
+            return headers;
+        });
+        const AudioSource stale = source(QStringLiteral("/song.wav"), {{QStringLiteral("Authorization"), QStringLiteral("Bearer stale")}});
+
+        const FileId first = m_backend->load(stale);
+        const auto next = m_backend->setNext(stale);
+        QVERIFY(next);
+        QTRY_VERIFY_WITH_TIMEOUT(hasEnded(*next), 10000);
+        for (const FileId id : {first, *next})
+            QVERIFY2(endsOf(id).constFirst().reason == AudioEndReason::Finished, qPrintable(endsOf(id).constFirst().error));
+        for (const RecordedRequest &request : m_server->requests())
+            QCOMPARE(request.bearerToken(), QByteArray("fresh"));
+        QCOMPARE(renewals, 0);
+    }
+
     void reportsAServerThatCannotBeReached()
     {
         FakeServer gone;
