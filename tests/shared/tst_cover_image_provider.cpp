@@ -1,3 +1,4 @@
+#include "calyra/build_config.h"
 #include "features/catalog/cover_address.h"
 #include "core/api/http_failure.h"
 #include "features/catalog/cover_image_cache.h"
@@ -246,6 +247,24 @@ private Q_SLOTS:
         QFETCH(Text, coverUrl);
         QFETCH(Text, address);
         QCOMPARE(coverAddress(QStringLiteral("https://m.example"), coverFile, coverUrl), address);
+    }
+
+    // Covers are addressed on the base the API calls use, whatever form the server address was
+    // stored in.
+    void addressUsesTheApiBase_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("address");
+        const QString covers = QStringLiteral("/api/calyra/apps/v2/covers/f.jpg");
+        QTest::newRow("no scheme") << "music.example.org" << "https://music.example.org" + covers;
+        QTest::newRow("surrounding spaces") << " http://music.example.org:8080 " << "http://music.example.org:8080" + covers;
+        QTest::newRow("empty: the default server") << "" << QString::fromUtf8(build::defaultServerUrl) + covers;
+    }
+    void addressUsesTheApiBase()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, address);
+        QCOMPARE(coverAddress(stored, QStringLiteral("f.jpg"), std::nullopt), std::optional<QString>(address));
     }
 
     void largePicturesAreScaledDown()
