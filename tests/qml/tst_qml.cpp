@@ -15,6 +15,9 @@
 #include "support/fake_server.h"
 #include "support/test_settings.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJSValue>
 #include <QJsonValue>
@@ -65,6 +68,17 @@ public:
         m_server.on("*", path, FakeResponse::json(jsonOf(body), status));
     }
     Q_INVOKABLE void status(const QString &path, int code) { m_server.on("*", path, FakeResponse::status(code)); }
+    // A PNG picture of one colour, after delayMs real milliseconds.
+    Q_INVOKABLE void picture(const QString &path, int width, int height, const QColor &color, int delayMs = 0)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        m_server.on("*", path, FakeResponse::text(png, 200, "image/png").withDelay(delayMs));
+    }
     // "close": the connection closes without an answer; "hang": no answer ever.
     Q_INVOKABLE void fault(const QString &path, const QString &kind)
     {
