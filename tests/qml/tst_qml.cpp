@@ -102,6 +102,14 @@ public:
         }
         return list;
     }
+    // Closes every open connection, answered or not, and listens again on the same port.
+    Q_INVOKABLE void dropConnections()
+    {
+        const quint16 port = m_server.port();
+        m_server.close();
+        if (!m_server.listen(port))
+            qFatal("fake server did not listen again");
+    }
     // Forgets every scripted answer and the request log.
     Q_INVOKABLE void reset()
     {
@@ -180,8 +188,9 @@ public:
         Q_EMIT launchedUrlsChanged();
     }
     // Makes the named tracks the queue, the first one current; an empty list leaves no current item.
-    // The engine is a fake one that loads at once.
-    Q_INVOKABLE void loadQueue(const QStringList &titles)
+    // Each track has `coverFile` as its cover when one is given. The engine is a fake one that
+    // loads at once.
+    Q_INVOKABLE void loadQueue(const QStringList &titles, const QString &coverFile = QString())
     {
         QList<MediaItem> items;
         QStringList urls;
@@ -190,6 +199,8 @@ public:
             item.id = title.toLower();
             item.title = title;
             item.artist = QStringLiteral("Artiste");
+            if (!coverFile.isEmpty())
+                item.extras.insert(QStringLiteral("coverFile"), coverFile);
             items.append(item);
             urls.append(QStringLiteral("http://127.0.0.1:9/stream/") + item.id);
         }
