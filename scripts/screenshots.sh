@@ -1,6 +1,8 @@
 #!/bin/sh
-# Pictures of the start screens in the dark and light themes at 1100x720 and 700x900, taken
-# under Xvfb with real GL. Usage: scripts/screenshots.sh [output folder] (default: screenshots/).
+# Pictures of the start screens, the explorer's track list and album grid and an album page
+# (covers and mini player included, each shot once every cover on it shows) in the dark and
+# light themes at 1100x720 and 700x900, taken under Xvfb with real GL.
+# Usage: scripts/screenshots.sh [output folder] (default: screenshots/).
 # BUILD_DIR picks the build folder (default: build).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,3 +1,4 @@
+#include "calyra/build_config.h"
 #include "core/audio/audio_errors.h"
 #include "core/audio/audio_player.h"
 #include "core/audio/calyra_audio_handler.h"
@@ -171,6 +172,39 @@ private Q_SLOTS:
         QCOMPARE(f.handler->mediaItem()->id, QStringLiteral("s1"));
         QVERIFY(f.handler->player().playing());
         QVERIFY(f.handler->queue().isEmpty());
+    }
+
+    // Streams and artwork are addressed on the base the API calls use, whatever form the server
+    // address was stored in; the token follows, being for that same origin.
+    void mediaAddressesUseTheApiBase_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("base");
+        const QString defaultBase = QString::fromUtf8(build::defaultServerUrl);
+        QTest::newRow("no scheme") << "music.example.org" << "https://music.example.org";
+        QTest::newRow("no scheme, with a port") << "music.example.org:8443" << "https://music.example.org:8443";
+        QTest::newRow("surrounding spaces") << "  http://music.example.org  " << "http://music.example.org";
+        QTest::newRow("empty: the default server") << "" << defaultBase;
+    }
+    void mediaAddressesUseTheApiBase()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, base);
+
+        Fixture f;
+        await(f.h.repo().setServerUrl(stored));
+        f.signIn(QStringLiteral("tok"));
+        Track::Fields fields = track(QStringLiteral("s1")).fields();
+        fields.coverFile = QStringLiteral("c.jpg");
+        await(f.player->playTrack(Track(fields)));
+
+        const AudioSource source = f.backend->loads().last().source;
+        QCOMPARE(source.url, base + kStreamPrefix + QStringLiteral("s1"));
+        QCOMPARE(source.headers.value(kAuthorization), QStringLiteral("Bearer tok"));
+        QCOMPARE(f.handler->mediaItem()->artUri->toString(), base + QStringLiteral("/api/calyra/apps/v2/covers/c.jpg"));
+
+        await(f.player->playFromQueue({Track(fields)}, 0));
+        QCOMPARE(f.backend->loads().last().source.url, base + kStreamPrefix + QStringLiteral("s1"));
     }
 
     void queueHeadersArePerStream()

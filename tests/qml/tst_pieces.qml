@@ -161,6 +161,30 @@ Item {
             verify(findChild(shown, "placeholder").visible)
         }
 
+        // The picture is what shows once the cover arrives: fully faded in, over a hidden
+        // placeholder, for an artwork built before the answer and for one built after it.
+        function test_coverArrivesAndShows_data() {
+            return [
+                { tag: "answered at once", delayMs: 0, color: "#208080" },
+                { tag: "answered late", delayMs: 300, color: "#803020" }
+            ]
+        }
+
+        function test_coverArrivesAndShows(data) {
+            const path = root.coversPath + "shown-" + data.delayMs + ".png"
+            TestServer.picture(path, 120, 90, data.color, data.delayMs)
+            const address = TestServer.baseUrl + path
+            for (const name of ["built first", "built once cached"]) {
+                const artwork = createTemporaryObject(artworkComponent, root, { address: address, size: 56 })
+                tryCompare(artwork, "loaded", true, 5000, name)
+                tryCompare(findChild(artwork, "picture"), "opacity", 1, 5000, name)
+                compare(findChild(artwork, "placeholder").visible, false, name)
+                const centre = grabImage(artwork).pixel(28, 28)
+                verify(Qt.colorEqual(centre, data.color), name + ": " + centre)
+            }
+            compare(TestServer.count(path), 1)
+        }
+
         function test_coverRequestsCarryTheTokenOfTheMoment() {
             const path = root.coversPath + "b.png"
             TestServer.status(path, 404)

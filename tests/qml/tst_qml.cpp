@@ -15,6 +15,9 @@
 #include "support/fake_server.h"
 #include "support/test_settings.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJSValue>
 #include <QJsonValue>
@@ -65,6 +68,17 @@ public:
         m_server.on("*", path, FakeResponse::json(jsonOf(body), status));
     }
     Q_INVOKABLE void status(const QString &path, int code) { m_server.on("*", path, FakeResponse::status(code)); }
+    // A PNG picture of one colour, after delayMs real milliseconds.
+    Q_INVOKABLE void picture(const QString &path, int width, int height, const QColor &color, int delayMs = 0)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        m_server.on("*", path, FakeResponse::text(png, 200, "image/png").withDelay(delayMs));
+    }
     // "close": the connection closes without an answer; "hang": no answer ever.
     Q_INVOKABLE void fault(const QString &path, const QString &kind)
     {
@@ -87,6 +101,14 @@ public:
                                     {QStringLiteral("token"), QString::fromLatin1(request.bearerToken())}});
         }
         return list;
+    }
+    // Closes every open connection, answered or not, and listens again on the same port.
+    Q_INVOKABLE void dropConnections()
+    {
+        const quint16 port = m_server.port();
+        m_server.close();
+        if (!m_server.listen(port))
+            qFatal("fake server did not listen again");
     }
     // Forgets every scripted answer and the request log.
     Q_INVOKABLE void reset()
@@ -166,8 +188,9 @@ public:
         Q_EMIT launchedUrlsChanged();
     }
     // Makes the named tracks the queue, the first one current; an empty list leaves no current item.
-    // The engine is a fake one that loads at once.
-    Q_INVOKABLE void loadQueue(const QStringList &titles)
+    // Each track has `coverFile` as its cover when one is given. The engine is a fake one that
+    // loads at once.
+    Q_INVOKABLE void loadQueue(const QStringList &titles, const QString &coverFile = QString())
     {
         QList<MediaItem> items;
         QStringList urls;
@@ -176,6 +199,8 @@ public:
             item.id = title.toLower();
             item.title = title;
             item.artist = QStringLiteral("Artiste");
+            if (!coverFile.isEmpty())
+                item.extras.insert(QStringLiteral("coverFile"), coverFile);
             items.append(item);
             urls.append(QStringLiteral("http://127.0.0.1:9/stream/") + item.id);
         }

@@ -28,11 +28,62 @@ TestCase {
 
     function cleanup() {
         TestServer.reset()
+        TestApp.loadQueue([])
         App.themeMode.mode = "dark"
     }
 
-    // `ready`, when given, tells from the window when the screen has its content.
-    function shoot(name, prepare, ready) {
+    readonly property string api: "/api/calyra/apps/v2"
+    readonly property var coverColours: ["#c0504d", "#4f81bd", "#9bbb59", "#8064a2", "#f79646", "#4bacc6"]
+
+    // Covers c1.png … c6.png, one colour each.
+    function serveCovers() {
+        for (let i = 0; i < coverColours.length; ++i)
+            TestServer.picture(api + "/covers/c" + (i + 1) + ".png", 240, 240, coverColours[i])
+    }
+
+    function coverOf(i) {
+        return "c" + (i % coverColours.length + 1) + ".png"
+    }
+
+    function artworksIn(item, found) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible)
+                continue
+            if (child.address !== undefined && child.loaded !== undefined && child.address !== "")
+                found.push(child)
+            artworksIn(child, found)
+        }
+        return found
+    }
+
+    // At least `least` covers on screen, every one of them shown in full.
+    function coversShown(window, least) {
+        const artworks = artworksIn(window.contentItem, [])
+        return artworks.length >= least
+                && artworks.every(artwork => artwork.loaded && findChild(artwork, "picture").opacity === 1)
+    }
+
+    function serveCatalogue() {
+        serveCovers()
+        const tracks = []
+        for (let i = 1; i <= 12; ++i)
+            tracks.push({ id: "t" + i, title: "Morceau " + i, artist: "Artiste " + (i % 4 + 1),
+                          album: "Album " + (i % 3 + 1), duration_ms: 150000 + i * 7000, cover_file: coverOf(i) })
+        TestServer.envelope(api + "/catalog/tracks", tracks)
+        const albums = []
+        for (let i = 1; i <= 6; ++i)
+            albums.push({ id: "a" + i, title: "Album " + i, artist: "Artiste " + i, cover_file: coverOf(i - 1) })
+        TestServer.envelope(api + "/catalog/albums", albums)
+        return tracks
+    }
+
+    // `ready`, when given, tells from the window when the screen has its content; `act`, when
+    // given, is what the user does on the screen first.
+    function shoot(name, prepare, ready, act) {
+        // Skipping in initTestCase does not keep the other cases from running.
+        if (TestApp.screenshotDir === "")
+            skip("CALYRA_SCREENSHOT_DIR is not set")
         for (const mode of ["dark", "light"]) {
             for (const size of testCase.sizes) {
                 App.themeMode.mode = mode
@@ -43,6 +94,8 @@ TestCase {
                 waitForRendering(window.contentItem, 5000)
                 const view = findChild(window.contentItem, "routerView")
                 tryVerify(() => view.item && !view.item.busy)
+                if (act)
+                    act(window)
                 if (ready) {
                     tryVerify(() => ready(window), 15000, name)
                     waitForRendering(window.contentItem, 5000)
@@ -63,6 +116,11 @@ TestCase {
             TestApp.invalidateBootstrap()
             App.router.go("/")
         })
+        // Requests left hanging hold the client's connections until they time out during a later
+        // case, whose own requests then time out waiting for one and sign it out. Closed now, they
+        // are sent again and answered at once.
+        TestServer.reset()
+        TestServer.dropConnections()
     }
 
     function test_splashError() {
@@ -78,24 +136,52 @@ TestCase {
         shoot("login", () => TestApp.signOut())
     }
 
+    // The track list and the mini player, every cover shown.
     function test_explorer() {
         shoot("explorer", () => {
             TestApp.signIn()
-            const api = "/api/calyra/apps/v2"
-            const tracks = []
-            for (let i = 1; i <= 12; ++i)
-                tracks.push({ id: "t" + i, title: "Morceau " + i, artist: "Artiste " + (i % 4 + 1),
-                              album: "Album " + (i % 3 + 1), duration_ms: 150000 + i * 7000 })
-            TestServer.envelope(api + "/catalog/tracks", tracks)
-            TestServer.envelope(api + "/catalog/albums", [
-                { id: "a1", title: "Album 1", artist: "Artiste 1" },
-                { id: "a2", title: "Album 2", artist: "Artiste 2" },
-                { id: "a3", title: "Album 3", artist: "Artiste 3" }
-            ])
+            serveCatalogue()
+            TestApp.loadQueue(["Morceau 1"], coverOf(1))
             App.router.go("/catalog")
         }, window => {
             const list = findChild(window.contentItem, "trackList")
-            return list && list.count > 0
+            const mini = findChild(window.contentItem, "miniArtwork")
+            return list && list.count > 0 && mini && mini.loaded && coversShown(window, 4)
+        })
+    }
+
+    function test_albumGrid() {
+        shoot("albums", () => {
+            TestApp.signIn()
+            serveCatalogue()
+            App.router.go("/catalog")
+        }, window => {
+            // Settled: the albums page's left edge is the pages' own.
+            const pages = findChild(window.contentItem, "explorerPages")
+            return pages && pages.currentIndex === 1 && Math.abs(pages.currentItem.mapToItem(pages, 0, 0).x) < 0.5
+                   && findChild(window.contentItem, "albumGrid").count > 0 && coversShown(window, 4)
+        }, window => {
+            tryVerify(() => findChild(window.contentItem, "albumsTab") !== null)
+            mouseClick(findChild(window.contentItem, "albumsTab"))
+        })
+    }
+
+    function test_albumPage() {
+        shoot("album", () => {
+            TestApp.signIn()
+            const tracks = serveCatalogue().slice(0, 5)
+            for (const track of tracks)
+                track.cover_file = coverOf(2)
+            TestServer.envelope(api + "/catalog/albums/a3", {
+                id: "a3", title: "Album 3", artist: "Artiste 3", cover_file: coverOf(2),
+                track_count: tracks.length, duration_ms: 900000, tracks: tracks
+            })
+            TestApp.loadQueue(["Morceau 2"], coverOf(2))
+            App.router.go("/catalog/album/a3")
+        }, window => {
+            const artwork = findChild(window.contentItem, "albumArtwork")
+            const mini = findChild(window.contentItem, "miniArtwork")
+            return artwork && artwork.loaded && mini && mini.loaded && coversShown(window, 4)
         })
     }
 

@@ -1,9 +1,12 @@
+#include "calyra/build_config.h"
 #include "features/catalog/cover_address.h"
+#include "core/api/http_failure.h"
 #include "features/catalog/cover_image_cache.h"
 #include "support/api_harness.h"
 #include "support/await.h"
 
 #include <QBuffer>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +19,21 @@ QByteArray png(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Noise does not compress: the PNG is larger than width × height × 3 bytes.
+QByteArray noisyPng(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -165,6 +183,50 @@ private Q_SLOTS:
         QCOMPARE(f.cache.count(), 0);
     }
 
+    // An answer over the cap is given up as soon as that shows, announced or not, and never held
+    // whole; one within it is shown.
+    void answersOverTheCapAreAborted_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<bool>("oversized");
+        QTest::newRow("announced") << true << false << true;
+        QTest::newRow("unannounced") << false << false << true;
+        QTest::newRow("announced, body never ends") << true << true << true;
+        QTest::newRow("unannounced, body never ends") << false << true << true;
+        QTest::newRow("unannounced, within the cap") << false << false << false;
+    }
+    void answersOverTheCapAreAborted()
+    {
+        QFETCH(bool, announced);
+        QFETCH(bool, endless);
+        QFETCH(bool, oversized);
+
+        constexpr qint64 cap = 64 * 1024;
+        Fixture f({.maxAnswerBytes = cap});
+        const QByteArray picture = oversized ? noisyPng(256) : png(10, 10);
+        // An endless answer sends half its body, then nothing more.
+        QVERIFY(!oversized || picture.size() / 2 > cap);
+        FakeResponse answer = FakeResponse::text(picture, 200, "image/png");
+        if (!announced)
+            answer = answer.withoutLength();
+        if (endless)
+            answer = answer.withFault(FakeResponse::Fault::NeverFinishBody);
+        f.h.server.on("GET", "/covers/x.png", answer);
+
+        if (!oversized) {
+            QCOMPARE(f.load("x.png").size(), QSize(10, 10));
+            return;
+        }
+        try {
+            f.load("x.png");
+            QFAIL("an answer over the cap was shown");
+        } catch (const HttpFailure &failure) {
+            QCOMPARE(failure.kind(), HttpFailure::Kind::Cancel);
+        }
+        QCOMPARE(f.cache.count(), 0);
+    }
+
     void addressPrefersTheCoverFile_data()
     {
         using Text = std::optional<QString>;
@@ -185,6 +247,24 @@ private Q_SLOTS:
         QFETCH(Text, coverUrl);
         QFETCH(Text, address);
         QCOMPARE(coverAddress(QStringLiteral("https://m.example"), coverFile, coverUrl), address);
+    }
+
+    // Covers are addressed on the base the API calls use, whatever form the server address was
+    // stored in.
+    void addressUsesTheApiBase_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("address");
+        const QString covers = QStringLiteral("/api/calyra/apps/v2/covers/f.jpg");
+        QTest::newRow("no scheme") << "music.example.org" << "https://music.example.org" + covers;
+        QTest::newRow("surrounding spaces") << " http://music.example.org:8080 " << "http://music.example.org:8080" + covers;
+        QTest::newRow("empty: the default server") << "" << QString::fromUtf8(build::defaultServerUrl) + covers;
+    }
+    void addressUsesTheApiBase()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, address);
+        QCOMPARE(coverAddress(stored, QStringLiteral("f.jpg"), std::nullopt), std::optional<QString>(address));
     }
 
     void largePicturesAreScaledDown()

@@ -168,7 +168,9 @@ void FakeConnection::startWriting(const FakeResponse &response, bool headOnly, b
                       + reasonPhrase(response.statusCode) + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    if (!response.hasHeader("Content-Length") && response.statusCode != 204 && response.statusCode != 304)
+    if (!response.announceLength)
+        closeAfter = true;
+    else if (!response.hasHeader("Content-Length") && response.statusCode != 204 && response.statusCode != 304)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     if (closeAfter)
         head += "Connection: close\r\n";

@@ -200,6 +200,13 @@ FakeResponse FakeResponse::withHeader(QByteArray name, QByteArray value) const
     return copy;
 }
 
+FakeResponse FakeResponse::withoutLength() const
+{
+    FakeResponse copy = *this;
+    copy.announceLength = false;
+    return copy;
+}
+
 QByteArray FakeResponse::header(QByteArrayView name) const
 {
     for (const auto &[key, value] : headers) {

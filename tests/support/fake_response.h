@@ -25,6 +25,8 @@ struct FakeResponse
     QByteArray body;
     int delayMs = 0; // real milliseconds before anything is written
     Fault fault = Fault::None;
+    // False: no Content-Length, the body ends when the connection closes.
+    bool announceLength = true;
 
     static FakeResponse json(const QJsonValue &value, int status = 200);
     static FakeResponse rawJson(QByteArray body, int status = 200);
@@ -42,6 +44,7 @@ struct FakeResponse
     [[nodiscard]] FakeResponse withDelay(int ms) const;
     [[nodiscard]] FakeResponse withFault(Fault f) const;
     [[nodiscard]] FakeResponse withHeader(QByteArray name, QByteArray value) const;
+    [[nodiscard]] FakeResponse withoutLength() const;
 
     [[nodiscard]] QByteArray header(QByteArrayView name) const;
     [[nodiscard]] bool hasHeader(QByteArrayView name) const;

@@ -1,6 +1,6 @@
 #include "core/utils/media_urls.h"
 
-#include "calyra/build_config.h"
+#include "core/api/base_url.h"
 #include "core/utils/uri_format_exception.h"
 
 namespace calyra {
@@ -60,17 +60,6 @@ QString mediaUrl(const QString &base, const QString &raw, const QString &prefix)
     return base + prefix + s;
 }
 
-// The address the HTTP client talks to for a stored server URL.
-QUrl normalizedServerUrl(const QString &serverUrl)
-{
-    QString s = serverUrl.trimmed();
-    if (s.isEmpty())
-        s = QString::fromUtf8(build::defaultServerUrl);
-    else if (!s.startsWith(QLatin1String("http://")) && !s.startsWith(QLatin1String("https://")))
-        s.prepend(QLatin1String("https://"));
-    return QUrl(s, QUrl::TolerantMode);
-}
-
 } // namespace
 
 QString coverUrl(const QString &base, const QString &raw)
@@ -118,7 +107,7 @@ QMap<QString, QString> mediaRequestHeaders(const QString &serverUrl,
 {
     if (!token || token->isEmpty())
         return {};
-    if (!isSameOrigin(normalizedServerUrl(serverUrl), QUrl(mediaUrl, QUrl::TolerantMode)))
+    if (!isSameOrigin(QUrl(normalizeBaseUrl(serverUrl), QUrl::TolerantMode), QUrl(mediaUrl, QUrl::TolerantMode)))
         return {};
     return {{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
 }

@@ -19,8 +19,10 @@ struct PlayableStream
 
 // Turn a cover or stream reference from the server (a full URL, a path under the
 // API, or a bare file name or track id) into a URL on the configured server.
-// `base` is the server URL exactly as stored. Throws UriFormatException when an
-// http(s) reference, or the base on the loopback path, is not a valid URI.
+// `base` is used as given: pass the server base the API calls use (normalizeBaseUrl of
+// the stored URL), so that a server stored without a scheme still gives fetchable URLs.
+// Throws UriFormatException when an http(s) reference, or the base on the loopback
+// path, is not a valid URI.
 [[nodiscard]] QString coverUrl(const QString &base, const QString &raw);
 [[nodiscard]] QString streamUrl(const QString &base, const QString &raw);
 

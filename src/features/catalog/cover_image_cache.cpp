@@ -4,6 +4,7 @@
 #include "core/session/session_state.h"
 #include "core/settings/settings_repository.h"
 #include "core/utils/media_urls.h"
+#include "features/catalog/capped_network_access.h"
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -54,7 +55,7 @@ CoverImageCache::CoverImageCache(SettingsRepository &settings, SessionState &ses
     , m_settings(settings)
     , m_session(session)
     , m_limits(limits)
-    , m_network(std::make_shared<QNetworkAccessManager>())
+    , m_network(std::make_shared<CappedNetworkAccessManager>(limits.maxAnswerBytes))
 {
     connect(&session, &SessionState::authTokenChanged, this, &CoverImageCache::clear);
 }

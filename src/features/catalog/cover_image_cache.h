@@ -34,6 +34,8 @@ public:
     {
         int maxEntries = imageCacheMaxEntries;
         qint64 maxBytes = imageCacheMaxBytes;
+        // A cover's answer, announced or as it arrives; a larger one is aborted and not shown.
+        qint64 maxAnswerBytes = 16 * 1024 * 1024;
     };
 
     // Larger pictures are scaled down when decoded: no view draws a cover bigger than this.

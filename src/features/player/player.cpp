@@ -1,5 +1,6 @@
 #include "features/player/player.h"
 
+#include "core/api/base_url.h"
 #include "core/audio/audio_errors.h"
 #include "core/audio/audio_player.h"
 #include "core/settings/settings_repository.h"
@@ -74,7 +75,7 @@ QCoro::Task<> Player::playTrack(Track track)
 {
     // The handler lives for the whole run; this controller may not.
     CalyraAudioHandler *handler = &m_handler;
-    const QString base = m_settings.serverUrl();
+    const QString base = normalizeBaseUrl(m_settings.serverUrl());
     const QString url = resolveStreamUrl(base, track.streamUrl(), track.id());
     const PlayableStream playable = co_await resolvePlayableStreamUrl(headersFor(url), url);
     MediaItem item = mediaItemFromTrack(base, track);
@@ -86,7 +87,7 @@ QCoro::Task<> Player::playFromQueue(QList<Track> tracks, int startIndex)
     if (tracks.isEmpty() || startIndex < 0 || startIndex >= tracks.size())
         co_return;
     CalyraAudioHandler *handler = &m_handler;
-    const QString base = m_settings.serverUrl();
+    const QString base = normalizeBaseUrl(m_settings.serverUrl());
     QList<MediaItem> items;
     QList<AudioSource> sources;
     items.reserve(tracks.size());

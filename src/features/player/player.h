@@ -46,7 +46,7 @@ public:
     virtual QCoro::Task<> setShuffle(bool enabled);
     virtual QCoro::Task<> setRepeat(RepeatMode mode);
 
-    // Throws UriFormatException for a malformed absolute cover reference.
+    // `base` as for coverUrl. Throws UriFormatException for a malformed absolute cover reference.
     [[nodiscard]] static MediaItem mediaItemFromTrack(const QString &base, const Track &track);
 
     [[nodiscard]] std::chrono::milliseconds position() const;

@@ -17,6 +17,10 @@ Item {
     readonly property bool loaded: picture.status === Image.Ready && picture.implicitWidth > 1
     property bool _completed: false
 
+    // Shown on a change of `loaded` itself: a handler of the picture's statusChanged may run
+    // before this binding has taken the new status in, and would read it stale.
+    onLoadedChanged: _showPicture()
+
     function _showPicture() {
         if (!artwork.loaded) {
             fadeIn.stop()
@@ -63,7 +67,6 @@ Item {
         source: artwork.width > 0 && artwork.height > 0
                 ? Covers.imageSource(artwork.address, Covers.generation, artwork.radius, artwork.width) : ""
         opacity: 0
-        onStatusChanged: artwork._showPicture()
     }
 
     // Only a picture that arrives fades in: one already there when the artwork is built does not.
