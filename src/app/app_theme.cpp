@@ -6,9 +6,6 @@
 #include "core/theme/theme_mode_controller.h"
 
 #include <QFont>
-#include <QGuiApplication>
-#include <QPalette>
-#include <QStyleHints>
 
 namespace calyra {
 
@@ -147,30 +144,10 @@ AppTheme::AppTheme(ThemeController &palette, ThemeModeController &mode, QObject 
     : QObject(parent)
     , m_palette(palette)
     , m_mode(mode)
-    , m_systemDark(systemPrefersDark())
 {
     connect(&m_palette, &ThemeController::paletteChanged, this, &AppTheme::rebuild);
     connect(&m_mode, &ThemeModeController::modeChanged, this, &AppTheme::rebuild);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] {
-        m_systemDark = systemPrefersDark();
-        rebuild();
-    });
-#else
-    // The one notice of a desktop colour change Qt 6.4 gives without filtering every event.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    if (qGuiApp) {
-        connect(qGuiApp, &QGuiApplication::paletteChanged, this, [this] {
-            const bool systemDark = systemPrefersDark();
-            if (systemDark != m_systemDark) {
-                m_systemDark = systemDark;
-                rebuild();
-            }
-        });
-    }
-    QT_WARNING_POP
-#endif
+    connect(&m_mode, &ThemeModeController::darkChanged, this, &AppTheme::rebuild);
     rebuild();
 }
 
@@ -181,30 +158,9 @@ QString AppTheme::mode() const
     return m_mode.modeName();
 }
 
-bool AppTheme::systemPrefersDark()
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    return QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark;
-#else
-    // Qt 6.4 does not tell the desktop's scheme; a dark window colour is the next best sign.
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-#endif
-}
-
 void AppTheme::rebuild()
 {
-    bool dark = true;
-    switch (m_mode.mode()) {
-    case ThemeMode::Light:
-        dark = false;
-        break;
-    case ThemeMode::System:
-        dark = m_systemDark;
-        break;
-    case ThemeMode::Dark:
-        break;
-    }
-    m_values = dark ? ThemeValues::darkTheme(m_palette.palette()) : ThemeValues::lightTheme();
+    m_values = m_mode.dark() ? ThemeValues::darkTheme(m_palette.palette()) : ThemeValues::lightTheme();
     // The DEV banner takes the palette's accent in either theme.
     m_values.accent = m_palette.palette().accent();
     Q_EMIT changed();

@@ -183,9 +183,6 @@ public:
 
     [[nodiscard]] const ThemeValues &values() const { return m_values; }
 
-    // Whether the desktop prefers dark colours.
-    [[nodiscard]] static bool systemPrefersDark();
-
 Q_SIGNALS:
     void changed();
 
@@ -195,7 +192,6 @@ private:
     ThemeController &m_palette;
     ThemeModeController &m_mode;
     ThemeValues m_values;
-    bool m_systemDark = false;
 };
 
 } // namespace calyra

@@ -3,6 +3,7 @@
 #include "core/api/http_client_provider.h"
 #include "core/audio/calyra_audio_handler.h"
 #include "core/navigation/router.h"
+#include "core/platform/desktop_color_scheme.h"
 #include "core/session/auth_refresh_service.h"
 #include "core/session/session_keep_alive.h"
 #include "core/session/session_state.h"
@@ -98,8 +99,10 @@ ThemeController &CompositionRoot::themeControllerProvider()
 
 ThemeModeController &CompositionRoot::themeModeProvider()
 {
-    if (!m_themeMode)
-        m_themeMode = std::make_unique<ThemeModeController>(m_settings);
+    if (!m_themeMode) {
+        m_desktopColorScheme = DesktopColorScheme::forThisPlatform();
+        m_themeMode = std::make_unique<ThemeModeController>(m_settings, m_desktopColorScheme.get());
+    }
     return *m_themeMode;
 }
 

@@ -16,6 +16,7 @@ class CastController;
 class CastRepository;
 class BootstrapProvider;
 class DataProviders;
+class DesktopColorScheme;
 class HttpClientProvider;
 class LoginController;
 class Player;
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<SessionKeepAlive> m_keepAlive;
     std::unique_ptr<DataProviders> m_data;
     std::unique_ptr<ThemeController> m_theme;
+    std::unique_ptr<DesktopColorScheme> m_desktopColorScheme;
     std::unique_ptr<ThemeModeController> m_themeMode;
     std::unique_ptr<BootstrapProvider> m_bootstrap;
     std::unique_ptr<Router> m_router;

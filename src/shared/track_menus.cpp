@@ -34,8 +34,8 @@ void TrackMenus::open(QObject *trackList, int row, QQuickItem *screen, QPointF p
     const auto *model = qobject_cast<TrackListModel *>(trackList);
     if (!model || row < 0 || row >= model->count() || !AppBridge::installed())
         return;
-    if (m_current && m_current->phase() == TrackContextMenu::Phase::Menu)
-        m_current->dismiss();
+    if (m_current)
+        m_current->supersede();
 
     auto *menu = new TrackContextMenu(AppBridge::root().dataProviders(), model->tracks().at(row), screen, this);
     connect(menu, &TrackContextMenu::messageRequested, this, [this](const QString &text, int durationMs) {

@@ -16,8 +16,9 @@ class MessageBar;
 class TrackContextMenu;
 
 // Opens track context menus for QML and carries out what they ask of the window: messages go to
-// the message bar, navigations to the router. One menu is shown at a time (`current`); a flow
-// that still runs after another menu opened finishes on its own.
+// the message bar, navigations to the router. One menu is shown at a time (`current`): opening
+// one ends the flow of the one before, but for a change already sent to the server, which
+// finishes on its own.
 class TrackMenus : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,6 @@
+#include "core/reactive/data_source_registry.h"
 #include "core/utils/clock.h"
+#include "features/data_keys.h"
 #include "features/data_providers.h"
 #include "features/library/track_context_menu.h"
 #include "support/api_harness.h"
@@ -325,6 +327,78 @@ private Q_SLOTS:
         QTRY_COMPARE(f.finished->count(), 1);
         QCOMPARE(f.messages->count(), 0);
         QCOMPARE(f.navigations->count(), 0);
+    }
+
+    // Another menu opened while this one waits on a read or shows a choice: its flow ends at once
+    // and lets go of the favourites; the answers it waited for change nothing when they come.
+    void anotherMenuEndsAFlowThatOnlyReads_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("favourites loading") << "menu";
+        QTest::newRow("playlists loading") << "playlists";
+        QTest::newRow("sheet shown") << "sheet";
+        QTest::newRow("naming") << "naming";
+        QTest::newRow("album loading") << "album";
+    }
+    void anotherMenuEndsAFlowThatOnlyReads()
+    {
+        QFETCH(QString, step);
+
+        Fixture f({"t1"}, 100);
+        f.h.server.on("GET", kPlaylists,
+                      FakeResponse::envelope(QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Un"}, {"track_count", 1}}})
+                          .withDelay(step == "playlists" ? 100 : 0));
+        f.h.server.on("GET", kAlbums, FakeResponse::envelope(QJsonArray{QJsonObject{{"id", "a1"}, {"title", "Blue"}}}).withDelay(100));
+        DataSourceRegistry &registry = f.providers.registry();
+        auto first = f.open(track("t1", QStringLiteral("Blue")), nullptr, step == "sheet" || step == "naming");
+        const auto firstMessages = std::move(f.messages);
+        const auto firstNavigations = std::move(f.navigations);
+        const auto firstFinished = std::move(f.finished);
+        if (step == "album") {
+            first->chooseAlbum();
+        } else if (step != "menu") {
+            first->choosePlaylist();
+            if (step != "playlists")
+                QTRY_COMPARE(first->phase(), TrackContextMenu::Phase::Sheet);
+            if (step == "naming")
+                first->pickNewPlaylist();
+        }
+        QVERIFY(registry.isAlive(data_keys::favorites()));
+
+        first->supersede();
+        QCOMPARE(first->phase(), TrackContextMenu::Phase::Done);
+        QCOMPARE(firstFinished->count(), 1);
+        QVERIFY(!registry.isAlive(data_keys::favorites()));
+
+        // The second menu starts afresh and its flow runs as usual.
+        auto second = f.open(track("t1"));
+        QCOMPARE(second->favoriteLabel(), QStringLiteral("Retirer des favoris"));
+        second->choosePlaylist();
+        QTRY_COMPARE(second->phase(), TrackContextMenu::Phase::Sheet);
+        QCOMPARE(second->playlists()->count(), 1);
+        QTRY_VERIFY(!registry.isAlive(data_keys::albums()) && !registry.isAlive(data_keys::playlists()));
+
+        QCOMPARE(first->phase(), TrackContextMenu::Phase::Done);
+        QCOMPARE(firstFinished->count(), 1);
+        QCOMPARE(firstMessages->count(), 0);
+        QCOMPARE(firstNavigations->count(), 0);
+        QCOMPARE(first->playlists()->count(), step == "naming" || step == "sheet" ? 1 : 0);
+        first.reset();
+        second->dismiss();
+        QVERIFY(!registry.isAlive(data_keys::favorites()));
+    }
+
+    void anotherMenuLeavesAChangeUnderWayToFinish()
+    {
+        Fixture f({"t1"});
+        f.h.server.on("POST", kToggle, FakeResponse::status(500).withDelay(100));
+        auto first = f.open(track("t1"));
+        first->chooseFavorite();
+        first->supersede();
+        QCOMPARE(first->phase(), TrackContextMenu::Phase::Waiting);
+        QTRY_COMPARE(f.finished->count(), 1);
+        QCOMPARE(f.message(), QStringLiteral("Impossible de modifier le favori.|4000"));
+        QCOMPARE(f.h.server.count("POST", kToggle), 1);
     }
 
     void playlistSubtitle_data()

@@ -27,6 +27,10 @@ Item {
         id: host
     }
     MessageBarView {}
+    SignalSpy {
+        id: earlierFinished
+        signalName: "finished"
+    }
 
     TestCase {
         name: "ContextMenu"
@@ -92,6 +96,34 @@ Item {
             mouseClick(menu.itemAt(3))
             tryCompare(App.router, "routeName", "track-detail")
             compare(App.router.params.id, "t 7")
+            tryVerify(function() { return TrackMenus.current === null })
+        }
+
+        function test_aNewMenuEndsTheOneStillFetchingPlaylists() {
+            const playlists = root.api + "/playlists"
+            TestServer.envelope(playlists, [{ id: "p1", name: "Un", track_count: 1 }], 2000)
+            const menu = openMenuFor({ id: "t1", title: "Song" }, [])
+            const earlier = TrackMenus.current
+            earlierFinished.target = earlier
+            earlierFinished.clear()
+            mouseClick(menu.itemAt(2))
+            tryCompare(earlier, "phase", TrackContextMenu.Waiting)
+            tryCompare(menu, "visible", false)
+
+            openMenuFor({ id: "t2", title: "Other" }, [])
+            const later = TrackMenus.current
+            verify(later !== earlier)
+            compare(earlierFinished.count, 1)
+
+            // The answer the earlier menu waited for opens the later one's sheet, and only that.
+            mouseClick(menu.itemAt(2))
+            const sheet = findChild(host, "addToPlaylistSheet")
+            tryCompare(sheet, "opened", true)
+            compare(sheet.menu, later)
+            tryCompare(later, "phase", TrackContextMenu.Sheet)
+            verify(findChild(sheet.contentItem, "playlistRow") !== null)
+            compare(earlierFinished.count, 1)
+            sheet.close()
             tryVerify(function() { return TrackMenus.current === null })
         }
 

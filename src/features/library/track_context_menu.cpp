@@ -18,25 +18,26 @@ TrackContextMenu::TrackContextMenu(DataProviders &data, Track track, QObject *sc
     , m_hasScreen(screen != nullptr)
     , m_favorites(data.favoritesProvider())
 {
+    // A list whose last load failed is asked for once more, as the toggle itself would.
+    if (m_favorites->hasError() && !m_favorites->loading())
+        m_favorites->invalidate();
+    m_favoritesWatch = connect(m_favorites.get(), &DataSourceBase::stateChanged, this, &TrackContextMenu::learnFavorite);
     learnFavorite();
 }
 
 TrackContextMenu::~TrackContextMenu() = default;
 
 // The list is held while the menu is open, so what it says stays true until a choice is made.
-// A list whose last load failed is asked for once more, as the toggle itself would.
-QCoro::Task<> TrackContextMenu::learnFavorite()
+// Watched, not awaited: a wait would hold the list after the menu ended, until its load is in.
+void TrackContextMenu::learnFavorite()
 {
-    QPointer<TrackContextMenu> self(this);
-    const std::shared_ptr<Favorites> favorites = m_favorites;
-    if (favorites->hasError() && !favorites->loading())
-        favorites->invalidate();
-    const std::shared_ptr<DataSource<QList<Track>>> source = favorites;
-    const std::optional<QList<Track>> list = co_await settledValue(source);
-    if (!self)
-        co_return;
+    if (m_favoriteKnown || !m_favorites || m_favorites->loading())
+        return;
+    disconnect(m_favoritesWatch);
+    const std::optional<QList<Track>> &list = m_favorites->value().value();
     const QString id = m_track.id();
-    m_favorite = list && std::any_of(list->cbegin(), list->cend(), [&id](const Track &t) { return t.id() == id; });
+    m_favorite = !m_favorites->hasError() && list
+        && std::any_of(list->cbegin(), list->cend(), [&id](const Track &t) { return t.id() == id; });
     m_favoriteKnown = true;
     Q_EMIT favoriteChanged();
 }
@@ -111,9 +112,16 @@ void TrackContextMenu::dismiss()
         finish();
 }
 
+void TrackContextMenu::supersede()
+{
+    if (!m_writing)
+        finish();
+}
+
 QCoro::Task<> TrackContextMenu::toggleFavorite()
 {
     QPointer<TrackContextMenu> self(this);
+    m_writing = true;
     setPhase(Phase::Waiting);
     // Held here: the toggle and its rollback run to the end even when the menu goes meanwhile.
     const std::shared_ptr<Favorites> favorites = m_favorites;
@@ -137,7 +145,7 @@ QCoro::Task<> TrackContextMenu::openAlbum()
     setPhase(Phase::Waiting);
     const QString title = m_track.album().value_or(QString());
     const std::optional<QString> albumId = co_await findAlbumIdByTitle(m_data, title);
-    if (!self)
+    if (!self || ended())
         co_return;
     if (albumId && screenShown())
         Q_EMIT navigationRequested(QStringLiteral("album-detail"), *albumId);
@@ -150,7 +158,7 @@ QCoro::Task<> TrackContextMenu::showPlaylistSheet()
     setPhase(Phase::Waiting);
     const auto source = m_data.playlistsProvider();
     const std::optional<QList<Playlist>> list = co_await settledValue(source);
-    if (!self)
+    if (!self || ended())
         co_return;
     if (!screenShown()) {
         finish();
@@ -168,6 +176,7 @@ QCoro::Task<> TrackContextMenu::addToNewPlaylist(QString name)
         co_return;
     }
     QPointer<TrackContextMenu> self(this);
+    m_writing = true;
     setPhase(Phase::Waiting);
     const std::shared_ptr<PlaylistsActions> actions = m_data.playlistsActionsProvider();
     std::optional<Playlist> created;
@@ -188,6 +197,7 @@ QCoro::Task<> TrackContextMenu::addToNewPlaylist(QString name)
 QCoro::Task<> TrackContextMenu::addToPlaylist(QString playlistId)
 {
     QPointer<TrackContextMenu> self(this);
+    m_writing = true;
     setPhase(Phase::Waiting);
     const std::shared_ptr<PlaylistsActions> actions = m_data.playlistsActionsProvider();
     const QStringList trackIds{m_track.id()};
@@ -222,8 +232,11 @@ void TrackContextMenu::setPhase(Phase phase)
 
 void TrackContextMenu::finish()
 {
-    if (m_phase == Phase::Done)
+    if (ended())
         return;
+    // Nothing reads the favourites any more: holding them would keep the list for nobody.
+    disconnect(m_favoritesWatch);
+    m_favorites.reset();
     setPhase(Phase::Done);
     Q_EMIT finished();
 }

@@ -71,6 +71,9 @@ public:
     Q_INVOKABLE void submitName(const QString &name);
     // Closing the menu, the sheet or the dialog without a choice.
     Q_INVOKABLE void dismiss();
+    // Another menu took this one's place: the flow ends now, unless a change it sent to the
+    // server is under way, which still ends with its own message.
+    void supersede();
 
     // "<n> piste" for 0 and 1, "<n> pistes" otherwise.
     [[nodiscard]] Q_INVOKABLE static QString playlistSubtitle(qint64 trackCount);
@@ -93,7 +96,8 @@ Q_SIGNALS:
     void finished();
 
 private:
-    QCoro::Task<> learnFavorite();
+    void learnFavorite();
+    [[nodiscard]] bool ended() const { return m_phase == Phase::Done; }
     void setPhase(Phase phase);
     void finish();
     [[nodiscard]] bool screenShown() const { return !m_hasScreen || !m_screen.isNull(); }
@@ -104,7 +108,10 @@ private:
     QPointer<QObject> m_screen;
     bool m_hasScreen;
     std::shared_ptr<Favorites> m_favorites;
+    QMetaObject::Connection m_favoritesWatch;
     Phase m_phase = Phase::Menu;
+    // A change went to the server: the flow runs to its end whatever happens to the menu.
+    bool m_writing = false;
     bool m_favoriteKnown = false;
     bool m_favorite = false;
     PlaylistListModel m_playlists;
