@@ -126,8 +126,10 @@ QCoro::Task<> SsoController::poll()
         SsoRepository repository(client);
         const QString state = *m_pendingState;
         const std::optional<AuthSessionTokens> tokens = co_await repository.getTokens(state);
-        if (!self || !tokens)
+        // Two status calls of one flow can overlap: the session is stored once.
+        if (!self || !tokens || m_signedInState == state)
             co_return;
+        m_signedInState = state;
         stopPolling();
         m_pendingState.reset();
         co_await storeSession(tokens->accessToken, tokens->expiresIn, tokens->refreshToken, client->baseUrl());

@@ -83,6 +83,8 @@ private:
     SsoState m_state;
     QTimer m_pollTimer;
     std::optional<QString> m_pendingState;
+    // The state whose tokens were stored last.
+    std::optional<QString> m_signedInState;
     int m_pollCount = 0;
     // Bumped by every start and reset, so a start that was reset meanwhile stops.
     quint64 m_flow = 0;
