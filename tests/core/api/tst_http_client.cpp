@@ -354,8 +354,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("refreshReachable");
         QTest::addColumn<int>("attempts");
         QTest::newRow("401 then 503") << int(FakeResponse::Fault::None) << 401 << 503 << true << 4;
-        QTest::newRow("connection lost, then 401, refresh unreachable")
-            << int(FakeResponse::Fault::CloseWithoutAnswer) << 200 << 401 << false << 2;
+        // Not a closed connection: Qt sends the request once more by itself then.
+        QTest::newRow("no answer in time, then 401, refresh unreachable")
+            << int(FakeResponse::Fault::NoAnswer) << 200 << 401 << false << 2;
     }
     void repeatsShareTheRequestState()
     {
