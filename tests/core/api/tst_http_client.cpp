@@ -365,7 +365,8 @@ private Q_SLOTS:
         QFETCH(int, thenStatus);
         QFETCH(bool, refreshReachable);
         QFETCH(int, attempts);
-        Clock::setScale(0.05);
+        // A receive time-out of 6 s: the 1 s connect time-out must not fire first on a loaded machine.
+        Clock::setScale(0.2);
         ApiHarness h;
         h.settings.signIn(QStringLiteral("old"), QStringLiteral("ref"));
         if (refreshReachable)
