@@ -54,6 +54,8 @@ struct HttpRequest
     ResponseType responseType = ResponseType::Json;
     // Off for requests whose body or headers must reach only the address they were made for.
     bool followRedirects = true;
+    // An answer announcing or bringing more is aborted as it arrives (a cancelled request).
+    std::optional<qint64> maxBodyBytes;
 
     // Base and path joined as the server expects, with the query appended.
     [[nodiscard]] QUrl url() const;

@@ -131,11 +131,24 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager &network, HttpReques
                     receiveTimer.start(receiveMs);
             }
         };
+        bool tooLarge = false;
+        const auto refuseAbove = [&](qint64 bytes) {
+            if (!request.maxBodyBytes || bytes <= *request.maxBodyBytes)
+                return false;
+            tooLarge = true;
+            guard->abort();
+            return true;
+        };
         QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), connected);
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), connected);
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+            connected();
+            refuseAbove(guard->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
         QByteArray received;
         QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
             connected();
+            if (tooLarge || refuseAbove(received.size() + guard->bytesAvailable()))
+                return;
             if (receiveMs > 0)
                 receiveTimer.start(receiveMs); // inactivity between chunks
             // Read as it comes into one buffer sized from Content-Length plus the JSON parser's
@@ -156,6 +169,9 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager &network, HttpReques
         connectTimer.stop();
         receiveTimer.stop();
 
+        if (tooLarge)
+            throw HttpFailure(request, HttpFailure::Kind::Cancel,
+                              QStringLiteral("answer larger than %1 bytes").arg(*request.maxBodyBytes));
         if (expired == Expired::Connect)
             throw HttpFailure(request, HttpFailure::Kind::ConnectionTimeout, QStringLiteral("connection timed out"));
         if (expired == Expired::Receive)

@@ -1,6 +1,7 @@
 #include "core/utils/media_urls.h"
 
 #include "core/api/base_url.h"
+#include "core/api/url_origin.h"
 #include "core/utils/uri_format_exception.h"
 
 namespace calyra {
@@ -93,12 +94,8 @@ QCoro::Task<PlayableStream> resolvePlayableStreamUrl(std::optional<QMap<QString,
 
 bool isSameOrigin(const QUrl &a, const QUrl &b)
 {
-    if (!a.isValid() || !b.isValid())
-        return false;
-    const int port = defaultPort(a.scheme());
-    if (port < 0 || a.host().isEmpty())
-        return false;
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(port) == b.port(port);
+    const QString origin = originOf(a);
+    return !origin.isEmpty() && origin == originOf(b);
 }
 
 QMap<QString, QString> mediaRequestHeaders(const QString &serverUrl,

@@ -4,7 +4,6 @@
 #include "core/session/session_state.h"
 #include "core/settings/settings_repository.h"
 #include "core/utils/media_urls.h"
-#include "features/catalog/capped_network_access.h"
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -55,7 +54,7 @@ CoverImageCache::CoverImageCache(SettingsRepository &settings, SessionState &ses
     , m_settings(settings)
     , m_session(session)
     , m_limits(limits)
-    , m_network(std::make_shared<CappedNetworkAccessManager>(limits.maxAnswerBytes))
+    , m_network(std::make_shared<QNetworkAccessManager>())
 {
     connect(&session, &SessionState::authTokenChanged, this, &CoverImageCache::clear);
 }
@@ -91,6 +90,7 @@ QCoro::Task<> CoverImageCache::fetch(QString address, std::shared_ptr<CoverLoad>
     request.responseType = HttpRequest::ResponseType::Bytes;
     request.connectTimeout = std::chrono::seconds(10);
     request.receiveTimeout = std::chrono::seconds(30);
+    request.maxBodyBytes = m_limits.maxAnswerBytes;
     const auto headers = mediaRequestHeaders(m_settings.serverUrl(), m_session.authToken(), address);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setHeader(it.key().toUtf8(), it.value().toUtf8());
