@@ -103,12 +103,12 @@ private:
 };
 
 // Failures leave the image null: the view keeps its placeholder.
-QCoro::Task<> answer(QPointer<CoverImageCache> cache, QString address, std::shared_ptr<Exchange> exchange)
+QCoro::Task<> answer(QPointer<CoverImageCache> cache, QString address, QSize size, std::shared_ptr<Exchange> exchange)
 {
     QImage image;
     if (cache && !address.isEmpty()) {
         try {
-            image = co_await cache->image(address);
+            image = co_await cache->image(address, size);
         } catch (...) {
         }
     }
@@ -136,7 +136,9 @@ QQuickImageResponse *CoverImageProvider::requestImageResponse(const QString &id,
     const QString address = request.address;
     // The cache lives on the interface thread and is only used there.
     const bool handedOver = QMetaObject::invokeMethod(
-        m_owner.data(), [cacheOf = m_cache, address, exchange] { answer(cacheOf(), address, exchange); },
+        m_owner.data(), [cacheOf = m_cache, address, requestedSize, exchange] {
+            answer(cacheOf(), address, requestedSize, exchange);
+        },
         Qt::QueuedConnection);
     if (!handedOver)
         response->cancel();

@@ -41,7 +41,7 @@ QByteArray noisyPng(int side)
     return bytes;
 }
 
-// Every path under /covers/ answers a 10×10 picture (400 bytes once decoded) after `delayMs`.
+// Every path under /covers/ answers a 10×10 picture after `delayMs`.
 struct Fixture
 {
     explicit Fixture(CoverImageCache::Limits limits = {}, int delayMs = 0)
@@ -87,7 +87,8 @@ private Q_SLOTS:
         f.load("a.png");
         QCOMPARE(f.fetches("a.png"), 1);
         QCOMPARE(f.cache.count(), 1);
-        QCOMPARE(f.cache.bytes(), qint64(400));
+        // What is kept is the answer as it came, not the decoded picture.
+        QCOMPARE(f.cache.bytes(), qint64(png(10, 10).size()));
     }
 
     // The token goes to the configured server's origin only; the same server named by another
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("maxEntries");
         QTest::addColumn<qint64>("maxBytes");
         QTest::newRow("by count") << 2 << qint64(1'000'000);
-        QTest::newRow("by bytes") << 100 << qint64(800);
+        QTest::newRow("by bytes") << 100 << qint64(2 * png(10, 10).size());
     }
     void leastRecentlyUsedGoesFirst()
     {
@@ -267,11 +268,36 @@ private Q_SLOTS:
         QCOMPARE(coverAddress(stored, QStringLiteral("f.jpg"), std::nullopt), std::optional<QString>(address));
     }
 
-    void largePicturesAreScaledDown()
+    // A view gets the picture at the size it draws, cropped later to its shape; the cache keeps
+    // the compressed answer, which stays the same whatever size is asked.
+    void decodedAtTheSizeTheViewDraws_data()
     {
+        constexpr int side = CoverImageCache::maxImageSide;
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("no size: bounded") << QSize(2048, 1024) << QSize() << QSize(side, side / 2);
+        QTest::newRow("small view: covers it") << QSize(2048, 1024) << QSize(100, 100) << QSize(200, 100);
+        QTest::newRow("tall view") << QSize(1000, 500) << QSize(40, 80) << QSize(160, 80);
+        QTest::newRow("never enlarged") << QSize(50, 50) << QSize(100, 100) << QSize(50, 50);
+        QTest::newRow("huge view: bounded") << QSize(2048, 2048) << QSize(4000, 4000) << QSize(side, side);
+    }
+    void decodedAtTheSizeTheViewDraws()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, asked);
+        QFETCH(QSize, decoded);
+
         Fixture f;
-        f.h.server.on("GET", "/covers/big.png", FakeResponse::text(png(2048, 1024), 200, "image/png"));
-        QCOMPARE(f.load("big.png").size(), QSize(CoverImageCache::maxImageSide, CoverImageCache::maxImageSide / 2));
+        const QByteArray answer = png(picture.width(), picture.height());
+        f.h.server.on("GET", "/covers/big.png", FakeResponse::text(answer, 200, "image/png"));
+        QCOMPARE(await(f.cache.image(f.address("big.png"), asked)).size(), decoded);
+        constexpr int side = CoverImageCache::maxImageSide;
+        const QSize whole = picture.width() > side || picture.height() > side ? picture.scaled(side, side, Qt::KeepAspectRatio)
+                                                                              : picture;
+        QCOMPARE(await(f.cache.image(f.address("big.png"))).size(), whole);
+        QCOMPARE(f.cache.bytes(), qint64(answer.size()));
+        QCOMPARE(f.fetches("big.png"), 1);
     }
 };
 

@@ -24,7 +24,7 @@ class CoverLoad : public QObject
     Q_OBJECT
 
 public:
-    std::optional<QImage> image;
+    std::optional<QByteArray> bytes;
     std::exception_ptr error;
     bool done = false;
 
@@ -34,20 +34,39 @@ Q_SIGNALS:
 
 namespace {
 
-QImage decodeCover(const QByteArray &bytes)
+// Only the header is read: enough to refuse what no view could draw, without decoding it.
+bool looksLikeAPicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    return reader.canRead() && size.isValid() && !size.isEmpty();
+}
+
+} // namespace
+
+QImage CoverImageCache::decode(const QByteArray &bytes, QSize size)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > CoverImageCache::maxImageSide || size.height() > CoverImageCache::maxImageSide))
-        reader.setScaledSize(size.scaled(CoverImageCache::maxImageSide, CoverImageCache::maxImageSide, Qt::KeepAspectRatio));
+    const QSize own = reader.size();
+    if (!own.isValid())
+        return reader.read();
+    QSize target = own;
+    if (size.isValid() && !size.isEmpty())
+        target = own.scaled(size, Qt::KeepAspectRatioByExpanding).boundedTo(own);
+    if (target.width() > maxImageSide || target.height() > maxImageSide)
+        target = target.scaled(maxImageSide, maxImageSide, Qt::KeepAspectRatio);
+    target = target.expandedTo(QSize(1, 1));
+    if (target != own)
+        reader.setScaledSize(target);
     return reader.read();
 }
-
-} // namespace
 
 CoverImageCache::CoverImageCache(SettingsRepository &settings, SessionState &session, Limits limits, QObject *parent)
     : QObject(parent)
@@ -61,7 +80,19 @@ CoverImageCache::CoverImageCache(SettingsRepository &settings, SessionState &ses
 
 CoverImageCache::~CoverImageCache() = default;
 
-QCoro::Task<QImage> CoverImageCache::image(QString address)
+QCoro::Task<QImage> CoverImageCache::image(QString address, QSize size)
+{
+    const QByteArray bytes = co_await encoded(address);
+    // Decoding a large picture takes milliseconds the interface should not wait for.
+    auto decodeForView = [bytes, size] { return decode(bytes, size); };
+    QFuture<QImage> decoding = QtConcurrent::run(decodeForView);
+    const QImage image = co_await decoding;
+    if (image.isNull())
+        throw std::runtime_error("cover is not a readable image");
+    co_return image;
+}
+
+QCoro::Task<QByteArray> CoverImageCache::encoded(QString address)
 {
     if (auto hit = cached(address))
         co_return *hit;
@@ -76,8 +107,8 @@ QCoro::Task<QImage> CoverImageCache::image(QString address)
     if (pending->error)
         std::rethrow_exception(pending->error);
     // A copy: QCoro's co_return moves from a non-const lvalue, and others wait on the same load.
-    const QImage image = *pending->image;
-    co_return image;
+    const QByteArray bytes = *pending->bytes;
+    co_return bytes;
 }
 
 QCoro::Task<> CoverImageCache::fetch(QString address, std::shared_ptr<CoverLoad> pending, quint64 generation)
@@ -97,47 +128,42 @@ QCoro::Task<> CoverImageCache::fetch(QString address, std::shared_ptr<CoverLoad>
 
     try {
         const HttpResponse response = co_await sendRequest(*network, request);
-        const QByteArray bytes = response.bytes;
-        // Decoding a large picture takes milliseconds the interface should not wait for.
-        auto decode = [bytes] { return decodeCover(bytes); };
-        QFuture<QImage> decoding = QtConcurrent::run(decode);
-        const QImage image = co_await decoding;
-        if (image.isNull())
+        if (!looksLikeAPicture(response.bytes))
             throw std::runtime_error("cover is not a readable image");
-        pending->image = image;
+        pending->bytes = response.bytes;
     } catch (...) {
         pending->error = std::current_exception();
     }
     pending->done = true;
     if (self && self->m_generation == generation) {
         self->m_pending.remove(address);
-        if (pending->image)
-            self->insert(address, *pending->image);
+        if (pending->bytes)
+            self->insert(address, *pending->bytes);
     }
     Q_EMIT pending->finished();
 }
 
-std::optional<QImage> CoverImageCache::cached(const QString &address)
+std::optional<QByteArray> CoverImageCache::cached(const QString &address)
 {
     auto it = m_entries.find(address);
     if (it == m_entries.end())
         return std::nullopt;
     m_recent.splice(m_recent.begin(), m_recent, it->recent);
-    return it->image;
+    return it->bytes;
 }
 
-void CoverImageCache::insert(const QString &address, const QImage &image)
+void CoverImageCache::insert(const QString &address, const QByteArray &bytes)
 {
-    const qint64 cost = image.sizeInBytes();
+    const qint64 cost = bytes.size();
     if (cost > m_limits.maxBytes || m_limits.maxEntries < 1)
         return;
     if (auto old = m_entries.find(address); old != m_entries.end()) {
-        m_bytes -= old->cost;
+        m_bytes -= old->bytes.size();
         m_recent.erase(old->recent);
         m_entries.erase(old);
     }
     m_recent.push_front(address);
-    m_entries.insert(address, Entry{image, cost, m_recent.begin()});
+    m_entries.insert(address, Entry{bytes, m_recent.begin()});
     m_bytes += cost;
     evictBeyondLimits();
 }
@@ -146,7 +172,7 @@ void CoverImageCache::evictBeyondLimits()
 {
     while (!m_recent.empty() && (count() > m_limits.maxEntries || m_bytes > m_limits.maxBytes)) {
         const auto it = m_entries.find(m_recent.back());
-        m_bytes -= it->cost;
+        m_bytes -= it->bytes.size();
         m_entries.erase(it);
         m_recent.pop_back();
     }
