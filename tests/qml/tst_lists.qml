@@ -75,6 +75,23 @@ Item {
             }
         }
     }
+    Component {
+        id: stackComponent
+        SmoothStackView {
+            width: 400
+            height: 300
+        }
+    }
+    Component {
+        id: pageComponent
+        Item {
+            property string title
+            Label {
+                anchors.centerIn: parent
+                text: parent.title
+            }
+        }
+    }
 
     TestCase {
         name: "Lists"
@@ -262,6 +279,29 @@ Item {
             compare(list.currentIndex, 0)
             compare(list.contentY, -field.height)
             verify(field.activeFocus)
+        }
+
+        // A page that leaves is never drawn under the incoming one, which is see-through while it
+        // fades in; the covered one is whole again when it comes back.
+        function test_leavingPageHiddenWhileTheNewOneComesIn() {
+            const stack = createTemporaryObject(stackComponent, root)
+            stack.push(pageComponent, { title: "Accueil" }, StackView.Immediate)
+            const home = stack.currentItem
+            stack.replace(null, pageComponent, { title: "Explorer" })
+            const explorer = stack.currentItem
+            compare(explorer.StackView.status, StackView.Activating)
+            verify(!home || !home.visible || home.opacity === 0)
+            tryCompare(stack, "busy", false)
+
+            stack.push(pageComponent, { title: "Album" })
+            compare(stack.currentItem.StackView.status, StackView.Activating)
+            verify(!explorer.visible || explorer.opacity === 0)
+            tryCompare(stack, "busy", false)
+            stack.pop()
+            tryCompare(stack, "busy", false)
+            verify(explorer.visible)
+            compare(explorer.opacity, 1)
+            compare(explorer.y, 0)
         }
     }
 }
