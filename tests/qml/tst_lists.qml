@@ -134,6 +134,17 @@ Item {
             return item !== null && item.y >= view.contentY - 0.5 && item.y + item.height <= view.contentY + view.height + 0.5
         }
 
+        // The keyboard's ring is shown around what the current item draws (a row's card, a
+        // cell's tile).
+        function verifyRingOnCurrent(view) {
+            const ring = findChild(view, "keyboardRing")
+            verify(ring.visible)
+            const drawn = view.currentItem.children[0]
+            const at = ring.mapToItem(drawn, 0, 0)
+            compare(Qt.point(Math.round(at.x), Math.round(at.y)), Qt.point(0, 0))
+            compare(Qt.size(ring.width, ring.height), Qt.size(drawn.width, drawn.height))
+        }
+
         // Each row: the keys pressed in turn from the top of a focused list of 200 tracks, and
         // the row then current, which is also entirely shown.
         function test_trackListKeys_data() {
@@ -162,7 +173,7 @@ Item {
                 compare(list.contentY, -list.topMargin)
             if (data.index === 199)
                 verify(list.atYEnd, "contentY " + list.contentY + " h " + list.contentHeight + " o " + list.originY + " last " + list.itemAtIndex(199).y)
-            verify(findChild(list, "keyboardRing").visible)
+            verifyRingOnCurrent(list)
         }
 
         // Enter plays from the current row, as a tap on it does; a click makes its row current
@@ -216,6 +227,7 @@ Item {
                 keyClick(key)
             compare(grid.currentIndex, data.index)
             tryVerify(function() { return fullyShown(grid, data.index) })
+            verifyRingOnCurrent(grid)
 
             App.router.go("/catalog")
             keyClick(Qt.Key_Return)

@@ -154,6 +154,7 @@ Item {
 
     readonly property rect ringRect: nav.drawnRect(nav.view.currentItem)
 
+    parent: nav.view.contentItem
     x: nav.ringRect.x
     y: nav.ringRect.y
     width: nav.ringRect.width
