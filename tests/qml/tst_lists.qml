@@ -54,10 +54,17 @@ Item {
                 height: 300
                 clip: true
                 model: 100000
-                header: TextField {
-                    objectName: "headerField"
-                    width: list.width
-                    text: "abc"
+                header: Row {
+                    property alias field: field
+                    TextField {
+                        id: field
+                        width: 300
+                        text: "abc"
+                    }
+                    Button {
+                        objectName: "headerButton"
+                        text: "Lire"
+                    }
                 }
                 delegate: Rectangle {
                     required property int index
@@ -262,11 +269,12 @@ Item {
         }
 
         // End reaches the last of 100 000 rows at once, building only what it shows; Tab goes
-        // into the list and out of it; keys typed in a field inside the list stay the field's.
+        // into the list and out of it; keys typed in the header's field or on its button stay
+        // theirs.
         function test_longListKeysAndFocus() {
             const column = createTemporaryObject(plainComponent, root)
             const list = column.list
-            const field = list.headerItem
+            const field = list.headerItem.field
             waitForRendering(list)
             findChild(column, "before").forceActiveFocus()
             keyClick(Qt.Key_Tab)
@@ -282,15 +290,17 @@ Item {
             keyClick(Qt.Key_Tab)
             verify(field.activeFocus)
             keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
             verify(findChild(column, "after").activeFocus)
 
-            field.forceActiveFocus()
-            field.cursorPosition = 1
-            for (const key of [Qt.Key_Down, Qt.Key_PageDown, Qt.Key_Up, Qt.Key_Return])
-                keyClick(key)
-            compare(list.currentIndex, 0)
-            compare(list.contentY, -field.height)
-            verify(field.activeFocus)
+            for (const control of [field, findChild(list, "headerButton")]) {
+                control.forceActiveFocus()
+                for (const key of [Qt.Key_Down, Qt.Key_PageDown, Qt.Key_Up, Qt.Key_Return])
+                    keyClick(key)
+                compare(list.currentIndex, 0)
+                compare(list.contentY, -list.headerItem.height)
+                verify(control.activeFocus)
+            }
         }
 
         // A page that leaves is never drawn under the incoming one, which is see-through while it

@@ -5,7 +5,7 @@ import Calyra.App
 // Left/Right) move the current item, Page Up/Down by a screenful, Home/End to the ends, Enter
 // activates the current item as a tap would. A click on an item makes it current and gives the
 // view focus. The current item is ringed only while keys drive the view. Keys that reach the
-// view from a text field inside it (a header's search entry) stay the field's.
+// view from a text field or a header's control (a search entry, a button) are left alone.
 //
 // Adopt inside the view, with delegates that are no Tab stops of their own but take focus on a
 // click (for a Control delegate: focusPolicy: Qt.ClickFocus), and the tap's action also on
@@ -63,15 +63,30 @@ Item {
         }
     }
 
-    // Whether a key that bubbled up to the view belongs to a text field it came from.
-    function fromTextField() {
-        const focused = nav.view.Window.activeFocusItem
-        return focused !== null && focused !== nav.view && focused.cursorPosition !== undefined
+    // Whether a key that reached the view is the list's: not one that a text field or a
+    // header's control (a search entry, a button) let through.
+    function keysAreOurs() {
+        const v = nav.view
+        const focused = v.Window.activeFocusItem
+        if (!focused || focused === v || focused === v.currentItem)
+            return true
+        return focused.cursorPosition === undefined && nav.delegateIndexOf(focused) >= 0
+    }
+
+    // The index of the delegate an item is in, else -1.
+    function delegateIndexOf(item) {
+        const v = nav.view
+        let root = item
+        while (root.parent && root.parent !== v.contentItem)
+            root = root.parent
+        if (root.parent !== v.contentItem)
+            return -1
+        return v.indexAt(root.x + root.width / 2, root.y + root.height / 2)
     }
 
     function handle(event) {
         const v = nav.view
-        if (v.count === 0 || nav.fromTextField() || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
+        if (v.count === 0 || !nav.keysAreOurs() || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
             return
         const current = Math.max(0, v.currentIndex)
         const columns = nav.columns()
@@ -184,12 +199,7 @@ Item {
         const focused = v.Window.activeFocusItem
         if (!focused || focused === v || focused === v.currentItem || focused.cursorPosition !== undefined)
             return -1
-        let root = focused
-        while (root.parent && root.parent !== v.contentItem)
-            root = root.parent
-        if (root.parent !== v.contentItem)
-            return -1
-        return v.indexAt(root.x + root.width / 2, root.y + root.height / 2)
+        return nav.delegateIndexOf(focused)
     }
 
     Connections {
