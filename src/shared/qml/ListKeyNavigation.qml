@@ -9,7 +9,7 @@ import Calyra.App
 //
 // Adopt inside the view, with delegates that are no Tab stops of their own but take focus on a
 // click (for a Control delegate: focusPolicy: Qt.ClickFocus), and the tap's action also on
-// `activated`:
+// `activated` (a delegate that takes no focus calls pick(index) on its tap instead):
 //     ListKeyNavigation { view: list; onActivated: (index) => play(index) }
 Item {
     id: nav
