@@ -105,7 +105,7 @@ QString streamRef(StreamRef ref, const QString &id, quint16 serverPort)
 
 } // namespace
 
-DemoCatalogue::DemoCatalogue(quint16 serverPort)
+DemoCatalogue::DemoCatalogue(quint16 serverPort, int trackCount)
 {
     quint32 seed = 1;
     for (const AlbumRow &row : albumRows()) {
@@ -169,6 +169,18 @@ DemoCatalogue::DemoCatalogue(quint16 serverPort)
     m_tracks.append(crossing);
     m_covers.append({crossing.coverFile, crossing.title, 250});
     m_covers.append({QStringLiteral("playlist.png"), QStringLiteral("Ma Playlist"), 330});
+
+    // Long-list filler: short coverless singles whose audio is only made when played.
+    static const std::array fillerArtists{QStringLiteral("Lysa Morrow"), QStringLiteral("Nadir Quartet"),
+                                          QStringLiteral("Isolde Varga"), QStringLiteral("Ensemble Sillage")};
+    for (qsizetype n = m_tracks.size() + 1; n <= trackCount; ++n) {
+        DemoTrack filler;
+        filler.id = QStringLiteral("g%1").arg(n);
+        filler.title = QStringLiteral("Titre n°%1").arg(n);
+        filler.artist = fillerArtists[static_cast<std::size_t>(n) % fillerArtists.size()];
+        filler.audio = {AudioFormat::Wav, AudioStyle::Melody, 30'000 + (n % 7) * 10'000, seed++, 96, 57 + int(n % 5)};
+        m_tracks.append(filler);
+    }
 
     for (qsizetype i = 0; i < m_tracks.size(); ++i)
         m_trackIndex.insert(m_tracks[i].id, i);

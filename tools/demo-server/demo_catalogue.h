@@ -45,7 +45,8 @@ class DemoCatalogue
 {
 public:
     // `serverPort` lets some tracks point at loopback addresses the client must rewrite.
-    explicit DemoCatalogue(quint16 serverPort);
+    // `trackCount` above the catalogue's own adds generated singles up to that many tracks.
+    explicit DemoCatalogue(quint16 serverPort, int trackCount = 0);
 
     [[nodiscard]] const QList<DemoTrack> &tracks() const { return m_tracks; }
     [[nodiscard]] const QList<DemoAlbum> &albums() const { return m_albums; }

@@ -26,6 +26,7 @@ struct DemoOptions
     bool corruptUpdate = false; // announce a digest the artifact does not have
     bool resume = true;
     bool verbose = false;
+    int trackCount = 0; // more than the catalogue's own adds generated tracks up to that many
 };
 
 inline const QString apiV2 = QStringLiteral("/api/calyra/apps/v2");

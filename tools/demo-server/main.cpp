@@ -30,7 +30,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption noResumeOption(QStringLiteral("no-resume"),
                                             QStringLiteral("Start without a playback to resume."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print every request."));
-    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, verboseOption});
+    const QCommandLineOption tracksOption(
+        QStringLiteral("tracks"),
+        QStringLiteral("Serve N tracks in all: the catalogue's own 31, then generated singles up to N "
+                       "(long lists, e.g. 100000)."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, verboseOption, tracksOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -45,6 +50,11 @@ int main(int argc, char *argv[])
     options.tokenTtlSeconds = parser.value(ttlOption).toInt(&ok);
     if (!ok || options.tokenTtlSeconds < 1) {
         err << "invalid --token-ttl: " << parser.value(ttlOption) << Qt::endl;
+        return 2;
+    }
+    options.trackCount = parser.value(tracksOption).toInt(&ok);
+    if (!ok || options.trackCount < 0 || options.trackCount > 1'000'000) {
+        err << "invalid --tracks: " << parser.value(tracksOption) << Qt::endl;
         return 2;
     }
     options.corruptUpdate = parser.isSet(corruptOption);

@@ -3,8 +3,9 @@ import QtQuick.Controls
 
 // A page stack whose every page comes in the same way: fading in while it slides up from 3 % of
 // its height below its place (280 ms, ease-out cubic), and leaves the reverse way on pop
-// (240 ms, ease-in cubic on the reversed time). The covered page stays drawn until the new one
-// is in place.
+// (240 ms, ease-in cubic on the reversed time). Pages are see-through over the shell's
+// background, so the covered page goes at once rather than show through the incoming one while
+// that fades in (or while a heavy page's first frame is slow); it is whole again on pop.
 StackView {
     id: stack
 
@@ -19,11 +20,13 @@ StackView {
         }
     }
     pushExit: Transition {
-        PauseAnimation { duration: stack.forwardDuration }
+        PropertyAction { property: "opacity"; value: 0 }
     }
     replaceEnter: stack.pushEnter
     replaceExit: stack.pushExit
-    popEnter: Transition {}
+    popEnter: Transition {
+        PropertyAction { property: "opacity"; value: 1 }
+    }
     // Backwards the curve is ease-in cubic over the reversed time: opacity (1 - t)^3, which is
     // ease-out cubic from 1 to 0.
     popExit: Transition {

@@ -44,7 +44,7 @@ Rectangle {
         contentWidth: width
         contentHeight: Math.max(height, column.implicitHeight + 48)
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ThinScrollBar {}
 
         ColumnLayout {
             id: column

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Calyra.App
 
 // One album: its cover, title, artist, summary, "Lire" and "Shuffle", then its tracks; a tap
-// plays the album from that track.
+// or Enter on the current track plays the album from that track.
 Item {
     id: screen
 
@@ -37,6 +37,12 @@ Item {
             clip: true
             model: album.tracks
             bottomMargin: 16
+            ScrollBar.vertical: ThinScrollBar {}
+
+            ListKeyNavigation {
+                view: list
+                onActivated: (index) => Playback.playFromList(album.tracks, index)
+            }
 
             header: ColumnLayout {
                 width: list.width
@@ -133,6 +139,7 @@ Item {
                 durationMs: model.durationMs
                 durationText: model.durationText
                 screen: screen
+                focusPolicy: Qt.ClickFocus
                 onTapped: Playback.playFromList(album.tracks, entry.index)
             }
         }

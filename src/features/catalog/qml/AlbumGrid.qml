@@ -36,6 +36,13 @@ GridView {
     cellWidth: (availableWidth + spacing) / columns - 0.01
     cellHeight: (cellWidth - spacing) / 0.78 + spacing
     boundsBehavior: Flickable.DragAndOvershootBounds
+    ScrollBar.vertical: ThinScrollBar {}
+
+    ListKeyNavigation {
+        view: grid
+        radius: 16
+        onActivated: (index) => grid.itemAtIndex(index).open()
+    }
 
     delegate: Item {
         id: cell
@@ -47,7 +54,13 @@ GridView {
         width: grid.cellWidth
         height: grid.cellHeight
 
+        function open() {
+            tile.open()
+        }
+
         AlbumTile {
+            id: tile
+            focusPolicy: Qt.ClickFocus
             width: grid.cellWidth - grid.spacing
             height: grid.cellHeight - grid.spacing
             albums: grid.model

@@ -14,8 +14,12 @@ ItemDelegate {
     required property string title
     required property string artist
 
+    function open() {
+        App.router.pushNamed("album-detail", { id: tile.albumId })
+    }
+
     padding: 0
-    onClicked: App.router.pushNamed("album-detail", { id: tile.albumId })
+    onClicked: tile.open()
 
     background: Rectangle {
         radius: 16

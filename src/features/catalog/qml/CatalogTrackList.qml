@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Calyra.App
 
 // The catalogue's tracks, each on a rounded card at most 980 wide, 8 apart; a tap plays the
-// whole list from that row. Pull down to refresh.
+// whole list from that row, and so does Enter on the row the keys moved to. Pull down to refresh.
 ListView {
     id: list
 
@@ -17,6 +17,12 @@ ListView {
     bottomMargin: 8
     model: source ? source.model : null
     boundsBehavior: Flickable.DragAndOvershootBounds
+    ScrollBar.vertical: ThinScrollBar {}
+
+    ListKeyNavigation {
+        view: list
+        onActivated: (index) => Playback.playFromList(list.model, index)
+    }
 
     delegate: Item {
         id: entry
@@ -49,6 +55,7 @@ ListView {
                 durationMs: entry.durationMs
                 durationText: entry.durationText
                 screen: list.screen
+                focusPolicy: Qt.ClickFocus
                 onTapped: Playback.playFromList(list.model, entry.index)
             }
         }

@@ -34,6 +34,7 @@ Item {
             anchors.fill: parent
             contentHeight: Math.max(column.implicitHeight + 32, height)
             clip: true
+            ScrollBar.vertical: ThinScrollBar {}
 
             ColumnLayout {
                 id: column

@@ -32,6 +32,13 @@ Drawer {
         anchors.bottomMargin: 12
         clip: true
         model: sheet.menu ? sheet.menu.playlists : null
+        ScrollBar.vertical: ThinScrollBar {}
+
+        ListKeyNavigation {
+            view: list
+            radius: 0
+            onActivated: (index) => list.itemAtIndex(index).clicked()
+        }
 
         header: ItemDelegate {
             objectName: "newPlaylistRow"
@@ -62,6 +69,7 @@ Drawer {
             required property int trackCount
 
             objectName: "playlistRow"
+            focusPolicy: Qt.ClickFocus
             width: list.width
             height: 64
             onClicked: sheet.pickedPlaylist(row.model.id)
