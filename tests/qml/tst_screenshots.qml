@@ -208,10 +208,8 @@ TestCase {
             const list = findChild(window.contentItem, "resultList")
             return list && list.count > 0 && list.visible && coversShown(window, 4)
         }, window => {
-            const field = findChild(window.contentItem, "searchField")
-            tryVerify(() => field && field.activeFocus)
-            // Key events go to the test's own window, not this one.
-            field.text = "morceau"
+            // Key events would go to the test's own window, not this one.
+            findChild(window.contentItem, "searchField").text = "morceau"
         })
         createTemporaryObject(searchInputComponent, testCase).clear()
     }

@@ -181,8 +181,28 @@ Item {
             const row = list.itemAtIndex(1)
             compare(row.width, 980)
             compare(row.x, (list.width - 980) / 2)
+            compare(findChild(screen, "resultScrollBar").visible, false)
             mouseClick(row)
             tryCompare(Playback, "title", "Deux")
+        }
+
+        function test_longResultsShowAScrollBar() {
+            const titles = []
+            for (let i = 0; i < 30; ++i)
+                titles.push("Titre " + i)
+            TestServer.envelope(root.searchPath, tracks(titles))
+            const screen = openScreen()
+            type("t")
+            TestApp.advanceClock(300)
+            const list = findChild(screen, "resultList")
+            tryCompare(list, "count", 30)
+            const bar = findChild(screen, "resultScrollBar")
+            tryCompare(bar, "visible", true)
+            // Rows stay clear of it, also when narrower than their widest.
+            screen.anchors.fill = undefined
+            screen.width = 600
+            const row = list.itemAtIndex(0)
+            verify(row.x + row.width <= list.width - bar.width)
         }
 
         // Ctrl+F from another page opens search with its field focused, and focuses the field

@@ -120,9 +120,14 @@ FocusScope {
                 topMargin: 8
                 bottomMargin: 16
 
+                // Rows keep clear of the scroll bar while it shows.
+                readonly property real rowSpace: width - (scrollBar.visible ? scrollBar.width : 0)
+
                 ScrollBar.vertical: ScrollBar {
+                    id: scrollBar
                     objectName: "resultScrollBar"
-                    policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                    // Shown whenever there is more to scroll to, not only while scrolling.
+                    policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 }
 
                 delegate: TrackListTile {
@@ -130,8 +135,8 @@ FocusScope {
                     required property var model
                     required property int index
 
-                    x: (list.width - width) / 2
-                    width: Math.min(list.width, 980)
+                    x: (list.rowSpace - width) / 2
+                    width: Math.min(list.rowSpace, 980)
                     trackList: results.model
                     row: index
                     trackId: model.id
