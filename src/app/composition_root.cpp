@@ -19,6 +19,7 @@
 #include "features/player/player.h"
 #include "features/player/session_resume.h"
 #include "features/player/stream_credentials.h"
+#include "features/search/search_query.h"
 #include "features/tessel/cast_controller.h"
 #include "features/tessel/data/cast_repository.h"
 #include "features/tessel/tessel_playback_sync.h"
@@ -88,6 +89,13 @@ DataProviders &CompositionRoot::dataProviders()
     if (!m_data)
         m_data = std::make_unique<DataProviders>(dioProvider());
     return *m_data;
+}
+
+SearchQuery &CompositionRoot::searchQueryProvider()
+{
+    if (!m_searchQuery)
+        m_searchQuery = std::make_unique<SearchQuery>();
+    return *m_searchQuery;
 }
 
 ThemeController &CompositionRoot::themeControllerProvider()

@@ -21,6 +21,7 @@ class HttpClientProvider;
 class LoginController;
 class Player;
 class Router;
+class SearchQuery;
 class SessionKeepAlive;
 class SessionResume;
 class SessionState;
@@ -54,6 +55,8 @@ public:
     [[nodiscard]] SessionKeepAlive &sessionKeepAliveProvider();
     // Repositories, data sources and library controllers.
     [[nodiscard]] DataProviders &dataProviders();
+    // _queryProvider: the search screen's query, kept for the whole run.
+    [[nodiscard]] SearchQuery &searchQueryProvider();
     [[nodiscard]] ThemeController &themeControllerProvider();
     [[nodiscard]] ThemeModeController &themeModeProvider();
     [[nodiscard]] BootstrapProvider &bootstrapProvider();
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<HttpClientProvider> m_dio;
     std::unique_ptr<SessionKeepAlive> m_keepAlive;
     std::unique_ptr<DataProviders> m_data;
+    std::unique_ptr<SearchQuery> m_searchQuery;
     std::unique_ptr<ThemeController> m_theme;
     std::unique_ptr<DesktopColorScheme> m_desktopColorScheme;
     std::unique_ptr<ThemeModeController> m_themeMode;

@@ -75,6 +75,12 @@ const QHash<QString, Draw> &icons()
              stroke(p, c, 3);
              p.drawLine(QPointF(14.6, 14.6), QPointF(19.8, 19.8));
          }},
+        {QStringLiteral("clear"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             p.drawLine(QPointF(6, 6), QPointF(18, 18));
+             p.drawLine(QPointF(18, 6), QPointF(6, 18));
+         }},
         {QStringLiteral("play_circle_outline_rounded"),
          [](QPainter &p, const QColor &c) {
              stroke(p, c, 2);

@@ -212,6 +212,8 @@ public:
     }
     Q_INVOKABLE static void setClockScale(double scale) { Clock::setScale(scale); }
     Q_INVOKABLE static void resetClock() { Clock::reset(); }
+    // Moves the logical clock on: timers due by then fire on the next turn of the event loop.
+    Q_INVOKABLE static void advanceClock(int ms) { Clock::advance(std::chrono::milliseconds(ms)); }
 
 Q_SIGNALS:
     void launchedUrlsChanged();

@@ -191,4 +191,26 @@ TestCase {
             App.router.go("/home")
         })
     }
+
+    Component {
+        id: searchInputComponent
+        SearchInput {}
+    }
+
+    // Results with their covers, the typed text in the app bar's field.
+    function test_search() {
+        shoot("search", () => {
+            TestApp.signIn()
+            const tracks = serveCatalogue()
+            TestServer.envelope(api + "/catalog/search", tracks.slice(0, 8))
+            App.router.go("/search")
+        }, window => {
+            const list = findChild(window.contentItem, "resultList")
+            return list && list.count > 0 && list.visible && coversShown(window, 4)
+        }, window => {
+            // Key events would go to the test's own window, not this one.
+            findChild(window.contentItem, "searchField").text = "morceau"
+        })
+        createTemporaryObject(searchInputComponent, testCase).clear()
+    }
 }

@@ -19,6 +19,27 @@ Item {
         App.router.go(App.router.destinations[destinationIndex].location)
     }
 
+    // Ctrl+F: the search screen with its field ready for typing, also when it is already shown.
+    function openSearch() {
+        App.router.go("/search")
+        const page = pages.currentItem
+        if (page && page.routeName === "search" && page.screen)
+            page.screen.focusField()
+    }
+
+    // Pages leave with a transition; what they do on a timer must stop as soon as they go.
+    function markClosing(operation) {
+        if (operation === Router.Push)
+            return
+        // A pop takes the top page; a replace takes them all.
+        const first = operation === Router.Pop ? pages.depth - 1 : 0
+        for (let i = first; i < pages.depth; ++i) {
+            const page = pages.get(i, StackView.DontLoad)
+            if (page)
+                page.closing = true
+        }
+    }
+
     function pageProperties() {
         return {
             location: App.router.location,
@@ -97,6 +118,11 @@ Item {
         }
     }
 
+    Shortcut {
+        sequence: "Ctrl+F"
+        onActivated: shell.openSearch()
+    }
+
     Component {
         id: pageComponent
         RoutePage {}
@@ -116,6 +142,7 @@ Item {
                 pages.push(pageComponent, shell.pageProperties(), StackView.Immediate)
                 return
             }
+            shell.markClosing(operation)
             switch (operation) {
             case Router.Push:
                 pages.push(pageComponent, shell.pageProperties())

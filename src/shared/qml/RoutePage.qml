@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Calyra.App
 
 // One location's page in a stack: the screen of its route, built with the route's parameters.
-Item {
+// A focus scope, so that the stack focusing the page gives the keyboard to what its screen chose.
+FocusScope {
     id: page
 
     required property string location
@@ -12,6 +13,11 @@ Item {
 
     /// True while this page is the one its stack shows (also while it comes in).
     readonly property bool shown: StackView.status === StackView.Active || StackView.status === StackView.Activating
+    /// Set by the shell once navigation has taken this page off the stack, while it may still be
+    /// leaving on screen.
+    property bool closing: false
+    /// The route's screen.
+    readonly property Item screen: loader.item
 
     readonly property var titles: ({
         "home": "Accueil",
@@ -33,6 +39,7 @@ Item {
         case "catalog": return catalogScreen
         case "album-detail": return albumScreen
         case "track-detail": return trackScreen
+        case "search": return searchScreen
         case "": return errorPage
         default: return placeholder
         }
@@ -41,6 +48,7 @@ Item {
     Loader {
         id: loader
         anchors.fill: parent
+        focus: true
         sourceComponent: page.screenFor(page.routeName)
     }
 
@@ -63,6 +71,13 @@ Item {
     Component {
         id: trackScreen
         TrackDetailScreen { trackId: page.params.id }
+    }
+    Component {
+        id: searchScreen
+        SearchScreen {
+            shown: page.shown
+            closing: page.closing
+        }
     }
     Component {
         id: errorPage
