@@ -191,4 +191,27 @@ TestCase {
             App.router.go("/home")
         })
     }
+
+    // Signed in, after a check that found a newer build.
+    function test_settings() {
+        try {
+            shoot("settings", () => {
+                TestApp.signIn()
+                TestApp.useUpdateStore(true)
+                TestServer.json("/api/v1/apps/calyra/updates", { data: {
+                    available: true, version: "0.2.0",
+                    releaseNotes: "Lecture sans coupure entre les pistes et corrections diverses.",
+                    artifact: { url: "/files/Calyra-0.2.0.exe", sha256: "abc" } } })
+                App.router.go("/settings")
+            }, window => {
+                const status = findChild(window.contentItem, "updateStatus")
+                return status && status.visible
+            }, window => {
+                tryVerify(() => findChild(window.contentItem, "checkUpdateButton") !== null)
+                mouseClick(findChild(window.contentItem, "checkUpdateButton"))
+            })
+        } finally {
+            TestApp.useUpdateStore(false)
+        }
+    }
 }

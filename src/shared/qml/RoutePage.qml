@@ -33,6 +33,7 @@ Item {
         case "catalog": return catalogScreen
         case "album-detail": return albumScreen
         case "track-detail": return trackScreen
+        case "settings": return settingsScreen
         case "": return errorPage
         default: return placeholder
         }
@@ -63,6 +64,10 @@ Item {
     Component {
         id: trackScreen
         TrackDetailScreen { trackId: page.params.id }
+    }
+    Component {
+        id: settingsScreen
+        SettingsScreen { shown: page.shown }
     }
     Component {
         id: errorPage

@@ -20,6 +20,10 @@ Button {
     font.capitalization: Font.MixedCase
     font.weight: Font.Medium
 
+    // Space presses a focused button already; Enter does too.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     contentItem: IconText {
         iconName: button.iconName
         text: button.text
@@ -48,7 +52,7 @@ Button {
             anchors.fill: parent
             radius: parent.radius
             color: button.foreground
-            opacity: button.down ? 0.16 : button.hovered ? 0.08 : 0
+            opacity: button.down ? 0.16 : button.hovered || button.visualFocus ? 0.08 : 0
         }
     }
 }
