@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Calyra.App
 import Calyra.Test
@@ -61,7 +62,10 @@ Item {
             const list = findChild(screen, "settingsList")
             compare(list.width, 860)
             compare(list.x, 20)
-            verify(findChild(screen, "settingsScrollBar"))
+            // Taller than the window: the bar stays on screen.
+            screen.height = 500
+            tryCompare(findChild(screen, "settingsScrollBar"), "visible", true)
+            compare(findChild(screen, "settingsScrollBar").policy, ScrollBar.AlwaysOn)
             compare(findChild(screen, "serverUrlField").text, TestServer.baseUrl)
             compare(findChild(screen, "serverUrlField").placeholderText, screen.settings.defaultServerUrl)
             verify(/^Version \S+\+\S+$/.test(findChild(screen, "versionText").text))

@@ -35,7 +35,7 @@ ToolBar {
         }
         Label {
             Layout.fillWidth: true
-            Layout.leftMargin: bar.backButton ? 0 : 12
+            Layout.leftMargin: bar.backButton ? 0 : 16
             text: bar.title
             elide: Text.ElideRight
             font.pixelSize: 20

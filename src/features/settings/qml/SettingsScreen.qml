@@ -38,8 +38,10 @@ Item {
         contentHeight: column.implicitHeight + 8 + 32
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // Shown whenever the page is taller than the window, not only while it moves.
         ScrollBar.vertical: ScrollBar {
             objectName: "settingsScrollBar"
+            policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
         ColumnLayout {
