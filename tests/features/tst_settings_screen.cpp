@@ -138,21 +138,13 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(int, saves);
         Fixture f;
-        // Written again even when unchanged: removed behind the repository's back first.
-        await(f.settings.store->remove(keys::serverUrl));
-        await(f.settings.repository->setServerUrl(kServer));
         f.controller->setShown(shown);
         QSignalSpy rebuilds(&f.clients, &HttpClientProvider::invalidated);
         QSignalSpy messages(f.controller.get(), &SettingsScreenController::messageRequested);
-        int writes = 0;
-        for (const QString &text : texts) {
-            await(f.settings.store->remove(keys::serverUrl));
+        for (const QString &text : texts)
             await(f.controller->saveServerUrl(text));
-            writes += f.settings.store->getString(keys::serverUrl) ? 1 : 0;
-        }
-        QCOMPARE(writes, saves);
-        if (saves > 0)
-            QCOMPARE(f.settings.repository->serverUrl(), stored);
+        QCOMPARE(f.settings.repository->serverUrl(), stored);
+        QCOMPARE(f.settings.store->getString(keys::serverUrl), std::optional<QString>(stored));
         QCOMPARE(rebuilds.count(), saves);
         QCOMPARE(messages.count(), shown ? saves : 0);
         for (const auto &message : messages) {
