@@ -108,7 +108,8 @@ ThemeController &CompositionRoot::themeControllerProvider()
 ThemeModeController &CompositionRoot::themeModeProvider()
 {
     if (!m_themeMode) {
-        m_desktopColorScheme = DesktopColorScheme::forThisPlatform();
+        if (!m_desktopColorScheme)
+            m_desktopColorScheme = DesktopColorScheme::forThisPlatform();
         m_themeMode = std::make_unique<ThemeModeController>(m_settings, m_desktopColorScheme.get());
     }
     return *m_themeMode;
@@ -147,8 +148,25 @@ LoginController &CompositionRoot::loginController()
 UpdatePromptController &CompositionRoot::updatePromptProvider()
 {
     if (!m_updatePrompt)
-        m_updatePrompt = std::make_unique<UpdatePromptController>(UpdatePromptController::checkWith(UpdateService()));
+        m_updatePrompt = std::make_unique<UpdatePromptController>(updateCheckProvider());
     return *m_updatePrompt;
+}
+
+UpdatePromptController::Check CompositionRoot::updateCheckProvider()
+{
+    return [this] { return m_updateService.checkForUpdate(); };
+}
+
+void CompositionRoot::overrideUpdateService(UpdateService service)
+{
+    m_updateService = std::move(service);
+}
+
+void CompositionRoot::overrideDesktopColorScheme(std::unique_ptr<DesktopColorScheme> desktop)
+{
+    if (m_themeMode)
+        throw std::logic_error("the desktop colour scheme is replaced before the theme mode is first used");
+    m_desktopColorScheme = std::move(desktop);
 }
 
 QCoro::Task<> CompositionRoot::runStartupUpdateCheck(QObject *screen)

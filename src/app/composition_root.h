@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/models/track.h"
+#include "core/update/update_service.h"
+#include "features/update/update_prompt_controller.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -66,6 +68,12 @@ public:
     [[nodiscard]] LoginController &loginController();
     // The update offer at start-up and the download dialog.
     [[nodiscard]] UpdatePromptController &updatePromptProvider();
+    // The update store's check, as the start-up and the profile page ask it.
+    [[nodiscard]] UpdatePromptController::Check updateCheckProvider();
+
+    // Replacements that tests make before the first use of what they replace.
+    void overrideUpdateService(UpdateService service);
+    void overrideDesktopColorScheme(std::unique_ptr<DesktopColorScheme> desktop);
 
     // Asks for a newer build and, when there is one, waits until its prompt is closed; never
     // fails. `screen` is the asking screen: no download dialog opens once it is gone.
@@ -102,6 +110,7 @@ private:
     std::unique_ptr<SsoController> m_sso;
     std::unique_ptr<LoginController> m_login;
     std::unique_ptr<UpdatePromptController> m_updatePrompt;
+    UpdateService m_updateService;
     // Declared last: they hold references to the services above and go first.
     std::unique_ptr<Player> m_player;
     std::unique_ptr<CastRepository> m_castRepository;

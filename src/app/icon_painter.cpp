@@ -156,6 +156,49 @@ const QHash<QString, Draw> &icons()
              p.drawRoundedRect(QRectF(12.2, 3, 2, 14), 1, 1);
              p.drawRoundedRect(QRectF(12.2, 3, 6, 4), 1.4, 1.4);
          }},
+        {QStringLiteral("chevron_right_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2.4);
+             p.drawPolyline(QPolygonF({{9.5, 6}, {15.5, 12}, {9.5, 18}}));
+         }},
+        {QStringLiteral("light_mode_outlined"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             p.drawEllipse(QPointF(12, 12), 4, 4);
+             for (int i = 0; i < 8; ++i) {
+                 const QLineF ray = QLineF::fromPolar(9.5, i * 45.0).translated(12, 12);
+                 p.drawLine(QLineF(ray.pointAt(0.74), ray.p2()));
+             }
+         }},
+        {QStringLiteral("dark_mode_outlined"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             p.drawPath(circle({12, 12}, 8.5).subtracted(circle({17, 7.5}, 6.5)));
+         }},
+        {QStringLiteral("brightness_auto_outlined"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 1.8);
+             QPolygonF sun;
+             for (int i = 0; i < 16; ++i)
+                 sun << QLineF::fromPolar(i % 2 == 0 ? 10.2 : 8, i * 22.5).translated(12, 12).p2();
+             p.drawPolygon(sun);
+             p.drawPolyline(QPolygonF({{8.8, 15.8}, {12, 7.8}, {15.2, 15.8}}));
+             p.drawLine(QLineF(10, 13, 14, 13));
+         }},
+        {QStringLiteral("system_update_alt_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             p.drawPolyline(QPolygonF({{8, 8}, {5, 8}, {5, 19.5}, {19, 19.5}, {19, 8}, {16, 8}}));
+             p.drawLine(QLineF(12, 3.5, 12, 14.5));
+             p.drawPolyline(QPolygonF({{8.5, 11}, {12, 14.5}, {15.5, 11}}));
+         }},
+        {QStringLiteral("logout_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2);
+             p.drawPolyline(QPolygonF({{10.5, 4}, {5, 4}, {5, 20}, {10.5, 20}}));
+             p.drawLine(QLineF(10, 12, 20, 12));
+             p.drawPolyline(QPolygonF({{16, 8}, {20, 12}, {16, 16}}));
+         }},
     };
     return table;
 }

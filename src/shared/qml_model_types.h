@@ -4,6 +4,7 @@
 #include "core/models/playlist_list_model.h"
 #include "core/models/track_list_model.h"
 #include "features/library/track_context_menu.h"
+#include "features/settings/settings_screen_controller.h"
 #include "features/update/update_prompt_controller.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -49,6 +50,14 @@ struct UpdatePromptControllerType
     QML_FOREIGN(calyra::UpdatePromptController)
     QML_NAMED_ELEMENT(UpdatePromptController)
     QML_UNCREATABLE("Updates.controller")
+};
+
+struct SettingsScreenControllerType
+{
+    Q_GADGET
+    QML_FOREIGN(calyra::SettingsScreenController)
+    QML_NAMED_ELEMENT(SettingsScreenController)
+    QML_UNCREATABLE("held by ProfileSettings")
 };
 
 } // namespace calyra::qml

@@ -6,6 +6,9 @@
 #include "app/composition_root.h"
 #include "core/api/http_client_provider.h"
 #include "core/audio/calyra_audio_handler.h"
+#include "core/platform/desktop_color_scheme.h"
+#include "core/settings/settings_keys.h"
+#include "core/update/update_service.h"
 #include "core/session/session_state.h"
 #include "core/utils/clock.h"
 #include "features/auth/sso_controller.h"
@@ -42,6 +45,21 @@ QJsonValue jsonOf(const QVariant &value)
         return QJsonValue::fromVariant(value.value<QJSValue>().toVariant());
     return QJsonValue::fromVariant(value);
 }
+
+// The desktop's colour preference as the cases set it.
+class ScriptedColorScheme : public DesktopColorScheme
+{
+public:
+    [[nodiscard]] Preference preference() const override { return m_preference; }
+    void setPreference(Preference preference)
+    {
+        m_preference = preference;
+        Q_EMIT preferenceChanged();
+    }
+
+private:
+    Preference m_preference = Preference::None;
+};
 
 } // namespace
 
@@ -87,6 +105,8 @@ public:
         m_server.on("*", path, FakeResponse().withFault(fault));
     }
     Q_INVOKABLE int count(const QString &path) const { return m_server.count("*", path); }
+    // Requests to any path since the last reset.
+    Q_INVOKABLE int total() const { return int(m_server.requests().size()); }
     // Each request to `path`: method, path, query (a map) and bearer token.
     Q_INVOKABLE QVariantList requests(const QString &path) const
     {
@@ -215,10 +235,55 @@ public:
     // Moves the logical clock on: timers due by then fire on the next turn of the event loop.
     Q_INVOKABLE static void advanceClock(int ms) { Clock::advance(std::chrono::milliseconds(ms)); }
 
+    // Profile page: the update store, the desktop's colour scheme, the stored tokens and the
+    // HTTP client's rebuilds.
+    /// Times the HTTP client of the server API was rebuilt.
+    Q_PROPERTY(int clientRebuilds READ clientRebuilds NOTIFY clientRebuildsChanged)
+    [[nodiscard]] int clientRebuilds() const { return m_clientRebuilds; }
+    // The update check asks the fake server as a store with an entry for this platform; false
+    // goes back to the build's store, which has none here.
+    Q_INVOKABLE void useUpdateStore(bool enabled)
+    {
+        m_root.overrideUpdateService(enabled ? UpdateService(m_storeBaseUrl, QStringLiteral("linux-x64"),
+                                                             QStringLiteral("1.0.0"))
+                                             : UpdateService());
+    }
+    // "dark", "light", or anything else for no stated preference.
+    Q_INVOKABLE void setDesktopColorScheme(const QString &scheme)
+    {
+        m_desktop->setPreference(scheme == QLatin1String("dark")    ? DesktopColorScheme::Preference::Dark
+                                 : scheme == QLatin1String("light") ? DesktopColorScheme::Preference::Light
+                                                                    : DesktopColorScheme::Preference::None);
+    }
+    // The tokens the secret store holds, as stored, whichever server they belong to.
+    Q_INVOKABLE QStringList storedTokens() const
+    {
+        QStringList tokens;
+        for (const auto key : keys::secretKeys) {
+            if (const auto token = m_settings.store->getString(key))
+                tokens.append(*token);
+        }
+        return tokens;
+    }
+    void watchProfileServices(ScriptedColorScheme *desktop, const QString &storeBaseUrl)
+    {
+        m_desktop = desktop;
+        m_storeBaseUrl = storeBaseUrl;
+        connect(&m_root.dioProvider(), &HttpClientProvider::invalidated, this, [this] {
+            ++m_clientRebuilds;
+            Q_EMIT clientRebuildsChanged();
+        });
+    }
+
 Q_SIGNALS:
     void launchedUrlsChanged();
+    void clientRebuildsChanged();
 
 private:
+    ScriptedColorScheme *m_desktop = nullptr;
+    QString m_storeBaseUrl;
+    int m_clientRebuilds = 0;
+
     // Delivers queued calls (the router's restart) now.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
@@ -243,9 +308,13 @@ public Q_SLOTS:
         await(m_settings->repository->setServerUrl(m_server->baseUrl()));
         m_audio = std::make_unique<CalyraAudioHandler>(std::make_unique<FakeAudioBackend>());
         m_root = std::make_unique<CompositionRoot>(m_audio.get(), *m_settings->repository);
+        auto desktop = std::make_unique<ScriptedColorScheme>();
+        ScriptedColorScheme *scriptedDesktop = desktop.get();
+        m_root->overrideDesktopColorScheme(std::move(desktop));
         AppBridge::install(m_root.get());
         m_serverScript = std::make_unique<TestServerScript>(*m_server);
         m_appScript = std::make_unique<TestAppScript>(*m_root, *m_settings, *m_audio);
+        m_appScript->watchProfileServices(scriptedDesktop, m_server->baseUrl());
         qmlRegisterSingletonInstance("Calyra.Test", 1, 0, "TestServer", m_serverScript.get());
         qmlRegisterSingletonInstance("Calyra.Test", 1, 0, "TestApp", m_appScript.get());
     }

@@ -213,4 +213,37 @@ TestCase {
         })
         createTemporaryObject(searchInputComponent, testCase).clear()
     }
+
+    // Signed in, after a check that found a newer build: the top of the page, then its end.
+    function test_settings() {
+        const prepare = () => {
+            TestApp.signIn()
+            TestApp.useUpdateStore(true)
+            TestServer.json("/api/v1/apps/calyra/updates", { data: {
+                available: true, version: "0.2.0",
+                releaseNotes: "Lecture sans coupure entre les pistes et corrections diverses.",
+                artifact: { url: "/files/Calyra-0.2.0.exe", sha256: "abc" } } })
+            App.router.go("/settings")
+        }
+        const checked = window => {
+            const status = findChild(window.contentItem, "updateStatus")
+            return status !== null && status.visible
+        }
+        const check = window => {
+            tryVerify(() => findChild(window.contentItem, "checkUpdateButton") !== null)
+            mouseClick(findChild(window.contentItem, "checkUpdateButton"))
+        }
+        try {
+            shoot("settings", prepare, checked, check)
+            shoot("settings-end", prepare, window => {
+                if (!checked(window))
+                    return false
+                const list = findChild(window.contentItem, "settingsList")
+                list.contentY = Math.max(0, list.contentHeight - list.height)
+                return true
+            }, check)
+        } finally {
+            TestApp.useUpdateStore(false)
+        }
+    }
 }

@@ -102,11 +102,11 @@ QCoro::Task<> UpdatePromptController::downloadAndInstall(UpdateInfo info, QPoint
         Q_EMIT self->messageRequested(QStringLiteral("Mise à jour vérifiée (SHA-256 OK). Fichier : ") + *path, kMessageMs);
 }
 
-QCoro::Task<> UpdatePromptController::downloadAndOpen(UpdateInfo info)
+QCoro::Task<> UpdatePromptController::downloadAndOpen(UpdateInfo info, std::function<bool()> stillWanted)
 {
     QPointer<UpdatePromptController> self(this);
     const std::optional<QString> path = co_await showDownloadDialog(info);
-    if (self && path)
+    if (self && path && (!stillWanted || stillWanted()))
         self->m_openFile(QUrl::fromLocalFile(*path));
 }
 

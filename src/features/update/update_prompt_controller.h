@@ -63,8 +63,9 @@ public:
     // Opens the download dialog for `info`. Completes with the verified file's path, or nothing
     // when the download failed and the dialog was closed (or another dialog is already open).
     QCoro::Task<std::optional<QString>> showDownloadDialog(UpdateInfo info);
-    // The dialog, then the verified file handed to the system. No message when it cannot open it.
-    QCoro::Task<> downloadAndOpen(UpdateInfo info);
+    // The dialog, then the verified file handed to the system while `stillWanted` (when given)
+    // says the asking screen is still shown. No message when it cannot open it.
+    QCoro::Task<> downloadAndOpen(UpdateInfo info, std::function<bool()> stillWanted = {});
 
     // "Plus tard", or a tap outside the prompt.
     Q_INVOKABLE void later();

@@ -40,6 +40,7 @@ FocusScope {
         case "album-detail": return albumScreen
         case "track-detail": return trackScreen
         case "search": return searchScreen
+        case "settings": return settingsScreen
         case "": return errorPage
         default: return placeholder
         }
@@ -78,6 +79,10 @@ FocusScope {
             shown: page.shown
             closing: page.closing
         }
+    }
+    Component {
+        id: settingsScreen
+        SettingsScreen { shown: page.shown }
     }
     Component {
         id: errorPage

@@ -15,10 +15,17 @@ Button {
                                       : App.theme.primary
 
     implicitHeight: 40
+    // The style's insets would leave 28 of the 40 drawn.
+    topInset: 0
+    bottomInset: 0
     leftPadding: 20
     rightPadding: 20
     font.capitalization: Font.MixedCase
     font.weight: Font.Medium
+
+    // Space presses a focused button already; Enter does too.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: IconText {
         iconName: button.iconName
@@ -36,8 +43,9 @@ Button {
         color: {
             if (button.kind === "filled")
                 return App.theme.primary
+            // A tint of its own, so that it stands out on raised containers too.
             if (button.kind === "tonal")
-                return App.theme.surfaceContainerHighest
+                return Qt.alpha(App.theme.primary, 0.22)
             return "transparent"
         }
         border.width: button.kind === "outlined" ? 1 : 0
@@ -48,7 +56,7 @@ Button {
             anchors.fill: parent
             radius: parent.radius
             color: button.foreground
-            opacity: button.down ? 0.16 : button.hovered ? 0.08 : 0
+            opacity: button.down ? 0.16 : button.hovered || button.visualFocus ? 0.08 : 0
         }
     }
 }

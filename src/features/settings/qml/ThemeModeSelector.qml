@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Calyra.App
+
+// The three theme choices as chips; the one in force is selected. Choosing one reports it,
+// also when it is already selected.
+Flow {
+    id: selector
+
+    /// The mode in force: "light", "dark" or "system".
+    property string mode
+
+    signal chosen(string mode)
+
+    spacing: 8
+
+    Repeater {
+        model: [
+            { mode: "light", icon: "light_mode_outlined", label: "Clair" },
+            { mode: "dark", icon: "dark_mode_outlined", label: "Sombre" },
+            { mode: "system", icon: "brightness_auto_outlined", label: "Auto" }
+        ]
+
+        AbstractButton {
+            id: chip
+
+            required property var modelData
+            readonly property bool selected: selector.mode === modelData.mode
+
+            objectName: "themeChip_" + modelData.mode
+            implicitWidth: chipRow.implicitWidth + 24
+            implicitHeight: 32
+            focusPolicy: Qt.StrongFocus
+            text: modelData.label
+            onClicked: selector.chosen(modelData.mode)
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            Accessible.role: Accessible.RadioButton
+            Accessible.checked: selected
+
+            background: Rectangle {
+                radius: 8
+                color: chip.selected ? Qt.alpha(App.theme.primary, 0.22) : "transparent"
+                border.width: chip.selected ? 0 : 1
+                border.color: App.theme.outlinedButtonBorder
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    color: App.theme.onSurface
+                    opacity: chip.down ? 0.12 : chip.hovered || chip.visualFocus ? 0.08 : 0
+                }
+            }
+
+            contentItem: Item {
+                Row {
+                    id: chipRow
+                    anchors.centerIn: parent
+                    spacing: 8
+
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 18
+                        height: 18
+                        name: chip.modelData.icon
+                        color: chip.selected ? App.theme.primary : App.theme.onSurface
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: chip.modelData.label
+                        font: App.theme.styles.labelLarge.font
+                        color: App.theme.onSurface
+                    }
+                }
+            }
+        }
+    }
+}
