@@ -44,8 +44,10 @@ struct DemoAlbum
 class DemoCatalogue
 {
 public:
-    // `serverPort` lets some tracks point at loopback addresses the client must rewrite.
-    explicit DemoCatalogue(quint16 serverPort);
+    // `serverPort` lets some tracks point at loopback addresses the client must rewrite. With
+    // `trackCount` above the hand-written tracks' number, generated tracks on the same albums
+    // fill the catalogue up to that many.
+    explicit DemoCatalogue(quint16 serverPort, int trackCount = 0);
 
     [[nodiscard]] const QList<DemoTrack> &tracks() const { return m_tracks; }
     [[nodiscard]] const QList<DemoAlbum> &albums() const { return m_albums; }
@@ -55,6 +57,8 @@ public:
     [[nodiscard]] const QList<CoverSpec> &covers() const { return m_covers; }
 
 private:
+    void addGeneratedTracks(int count);
+
     QList<DemoTrack> m_tracks;
     QList<DemoAlbum> m_albums;
     QList<CoverSpec> m_covers;

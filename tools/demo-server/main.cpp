@@ -30,7 +30,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption noResumeOption(QStringLiteral("no-resume"),
                                             QStringLiteral("Start without a playback to resume."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print every request."));
-    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, verboseOption});
+    const QCommandLineOption tracksOption(
+        QStringLiteral("tracks"),
+        QStringLiteral("Fill the catalogue with generated tracks up to N (default: the 31 hand-written ones)."),
+        QStringLiteral("N"));
+    const QCommandLineOption favouritesOption(
+        QStringLiteral("favorites"),
+        QStringLiteral("Make the catalogue's first N tracks the favourites (default: a hand-picked few)."),
+        QStringLiteral("N"));
+    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, verboseOption, tracksOption,
+                       favouritesOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -51,6 +60,20 @@ int main(int argc, char *argv[])
     options.offerUpdate = parser.isSet(offerOption) || options.corruptUpdate;
     options.resume = !parser.isSet(noResumeOption);
     options.verbose = parser.isSet(verboseOption);
+    if (parser.isSet(tracksOption)) {
+        options.tracks = parser.value(tracksOption).toInt(&ok);
+        if (!ok || options.tracks < 0 || options.tracks > 10'000'000) {
+            err << "invalid --tracks: " << parser.value(tracksOption) << Qt::endl;
+            return 2;
+        }
+    }
+    if (parser.isSet(favouritesOption)) {
+        options.favourites = parser.value(favouritesOption).toInt(&ok);
+        if (!ok || *options.favourites < 0) {
+            err << "invalid --favorites: " << parser.value(favouritesOption) << Qt::endl;
+            return 2;
+        }
+    }
 
     DemoServer server(options);
     if (!server.start()) {
