@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Start-up benchmark, run under Xvfb against the bundled demo server.
 
-Signs in once through the demo server's page (a stand-in browser opens it), then measures:
+Signs in once through the demo server's page (a stand-in browser opens it), then measures, next
+to the toolkit's floor (bench_floor: a Qt Quick Controls window with one label, started the same
+way) in the same run, the two taking turns:
   - exec -> first frame of the window, over several runs (signed in, so the splash and home follow);
-  - the process tree's PSS after 10 s of idling with the explorer shown;
+  - exec -> home with its content drawn (the home screen's "drawn home" mark);
+  - the process tree's PSS after 10 s of idling (the app with the explorer shown);
   - the CPU time the process tree uses over 30 s of idling there.
 With --check-demo it also plays the explorer's first track and checks that the demo server streamed it.
 
@@ -12,6 +15,7 @@ Usage: bench/startup.py [--build DIR] [--runs N] [--check-demo]   (needs a build
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import socket
@@ -25,6 +29,18 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 KEYRING_PASSWORD = "calyra-bench"
+FRAME = re.compile(r"frame at ([0-9.]+) interval ([0-9.]+)")
+LOG_RULES = "calyra.startup.info=true;calyra.navigation.info=true;calyra.frames.info=true"
+
+
+def now_ms():
+    return time.monotonic() * 1000
+
+
+def percentile(values, fraction):
+    """Nearest-rank percentile."""
+    ordered = sorted(values)
+    return ordered[max(0, min(len(ordered) - 1, int(round(fraction * len(ordered) + 0.5)) - 1))]
 
 
 def in_private_session(argv):
@@ -42,7 +58,7 @@ def in_private_session(argv):
     script = ('eval "$(printf %s {pw} | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null; '
               'export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK; CALYRA_BENCH_SESSION=1 exec "$@"').format(pw=KEYRING_PASSWORD)
     os.execvp("dbus-run-session", ["dbus-run-session", "--", "sh", "-c", script, "bench",
-                                   sys.executable, os.path.abspath(__file__)] + argv)
+                                   sys.executable, os.path.abspath(sys.argv[0])] + argv)
     return True
 
 
@@ -83,6 +99,24 @@ class Lines:
                     tail = "\n".join(line for _, line in self.lines[-15:])
                     raise TimeoutError(f"no line with {needle!r} within {timeout} s; last lines:\n{tail}")
                 self.cond.wait(left)
+
+    def frames(self, since_ms, until_ms=None):
+        """(time, interval) in ms of the frames logged under calyra.frames between the two
+        monotonic times (the app logs CLOCK_MONOTONIC, the clock of time.monotonic())."""
+        found = []
+        with self.cond:
+            for _, line in self.lines:
+                match = FRAME.search(line)
+                if match:
+                    at = float(match.group(1))
+                    if at >= since_ms and (until_ms is None or at <= until_ms):
+                        found.append((at, float(match.group(2))))
+        return found
+
+    def drawn(self, screen, timeout, start=0):
+        """Monotonic time in ms of the frame that first showed `screen`'s data."""
+        index, _ = self.wait_for(f"drawn {screen} at ", timeout, start)
+        return float(self.lines[index][1].rsplit(" at ", 1)[1])
 
     def count(self, needle):
         with self.cond:
@@ -153,13 +187,13 @@ class Bench:
         self.build = os.path.abspath(args.build)
         self.app = os.path.join(self.build, "src", "calyra")
         self.server_bin = os.path.join(self.build, "tools", "demo-server", "calyra-demo-server")
-        for path in (self.app, self.server_bin):
+        self.floor = os.path.join(self.build, "bench", "bench_floor")
+        for path in (self.app, self.server_bin, self.floor):
             if not os.access(path, os.X_OK):
                 sys.exit(f"{path} is missing: build first (scripts/build.sh)")
         self.scratch = os.environ["CALYRA_BENCH_SCRATCH"]
         self.env = dict(os.environ)
-        self.env.update(QT_QPA_PLATFORM="xcb",
-                        QT_LOGGING_RULES="calyra.startup.info=true;calyra.navigation.info=true")
+        self.env.update(QT_QPA_PLATFORM="xcb", QT_LOGGING_RULES=LOG_RULES)
         # The browser the sign-in opens: it fetches the page, as a person opening it would.
         browser = os.path.join(self.scratch, "bin", "xdg-open")
         with open(browser, "w") as f:
@@ -186,27 +220,29 @@ class Bench:
         self.env["DISPLAY"] = ":" + display
         os.environ["DISPLAY"] = self.env["DISPLAY"]
 
-    def start_server(self):
+    def start_server(self, extra=()):
         port = free_port()
-        self.server = self.spawn([self.server_bin, "--port", str(port), "--no-resume", "--verbose"],
+        self.server = self.spawn([self.server_bin, "--port", str(port), "--no-resume", "--verbose", *extra],
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.server_lines = Lines(self.server.stdout)
         self.server_lines.wait_for("http://127.0.0.1", 15)
         self.url = f"http://127.0.0.1:{port}"
 
-    def launch(self):
+    def launch(self, argv=None):
+        argv = argv or [self.app, "--server", self.url]
         t0 = time.monotonic()
-        app = self.spawn([self.app, "--server", self.url], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        app = self.spawn(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         return app, Lines(app.stderr, sys.stderr if self.args.verbose else None), t0
 
-    def close(self, app):
+    def close(self, app, floor=False):
+        """Ends the app with SIGTERM, which it handles by closing cleanly; the floor just ends."""
         app.send_signal(signal.SIGTERM)
         try:
             code = app.wait(15)
         except subprocess.TimeoutExpired:
             app.kill()
             raise RuntimeError("the app did not close on SIGTERM")
-        if code != 0:
+        if code != 0 and not (floor and code == -signal.SIGTERM):
             raise RuntimeError(f"the app exited with {code}")
 
     def window(self, app):
@@ -227,14 +263,38 @@ class Bench:
         self.close(app)
 
     def first_frames(self, runs):
-        times = []
+        """exec -> first frame of the app, of the floor, and exec -> home with its content drawn
+        (None when the home screen does not mark it)."""
+        app_times, floor_times, home_times = [], [], []
+        home_marked = True
         for _ in range(runs):
+            floor, lines, t0 = self.launch([self.floor])
+            _, shown = lines.wait_for("first frame", 30)
+            floor_times.append((shown - t0) * 1000)
+            self.close(floor, floor=True)
+
             app, lines, t0 = self.launch()
             _, shown = lines.wait_for("first frame", 30)
-            times.append((shown - t0) * 1000)
+            app_times.append((shown - t0) * 1000)
             lines.wait_for("location /home", 30)  # signed in: no login screen on the way
+            if home_marked:
+                try:
+                    home_times.append(lines.drawn("home", 10) - t0 * 1000)
+                except TimeoutError:
+                    home_marked = False
             self.close(app)
-        return times
+        return app_times, floor_times, home_times if home_marked else None
+
+    def idle_floor(self):
+        floor, lines, _ = self.launch([self.floor])
+        lines.wait_for("first frame", 30)
+        time.sleep(self.args.settle)
+        pss = pss_kib(tree(floor.pid))
+        cpu_before = cpu_seconds(tree(floor.pid))
+        time.sleep(self.args.cpu_window)
+        cpu = cpu_seconds(tree(floor.pid)) - cpu_before
+        self.close(floor, floor=True)
+        return pss, cpu
 
     def idle(self):
         app, lines, _ = self.launch()
@@ -302,17 +362,30 @@ def main():
         bench.start_display()
         bench.start_server()
         bench.sign_in()
-        times = bench.first_frames(args.runs)
+        times, floor_times, home_times = bench.first_frames(args.runs)
         pss, cpu, tracks_asked, played = bench.idle()
+        floor_pss, floor_cpu = bench.idle_floor()
     finally:
         bench.stop_all()
 
-    times.sort()
-    print(f"exec -> first frame, {len(times)} runs: median {statistics.median(times):.0f} ms "
-          f"(min {times[0]:.0f}, max {times[-1]:.0f})   goal <= 280 ms")
-    print(f"PSS of the process tree after {args.settle:.0f} s idle on the explorer: {pss / 1024:.1f} MiB"
-          f"   goal <= 60 MiB")
-    print(f"CPU over {args.cpu_window:.0f} s idle: {cpu:.2f} s   goal < 0.18 s")
+    def spread(values):
+        values = sorted(values)
+        return f"median {statistics.median(values):.0f} ms (min {values[0]:.0f}, max {values[-1]:.0f})"
+
+    floor_first = statistics.median(floor_times)
+    print(f"exec -> first frame, {len(times)} runs each:")
+    print(f"  app   {spread(times)}   = {statistics.median(times) / floor_first:.2f} x the floor"
+          f"   goals <= 280 ms, <= 1.1 x the floor")
+    print(f"  floor {spread(floor_times)}")
+    if home_times:
+        print(f"exec -> home with its content drawn: {spread(home_times)}"
+              f"   = {statistics.median(home_times) / floor_first:.2f} x the floor's first frame   goal <= 2 x")
+    else:
+        print("exec -> home with its content drawn: skipped, the home screen logs no \"drawn home\" mark yet")
+    print(f"PSS of the process tree after {args.settle:.0f} s idle: app on the explorer {pss / 1024:.1f} MiB, "
+          f"floor {floor_pss / 1024:.1f} MiB (+{(pss - floor_pss) / 1024:.1f} MiB)   goals <= 60 MiB, <= floor + 10 MiB")
+    print(f"CPU over {args.cpu_window:.0f} s idle: app {cpu:.2f} s, floor {floor_cpu:.2f} s"
+          f"   goals < 0.18 s, <= the floor's")
     print(f"explorer asked the demo server for tracks: {'yes' if tracks_asked else 'no'}")
     if played is not None:
         print(f"first track played from the demo server: {'yes' if played else 'NO'}")

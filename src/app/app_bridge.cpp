@@ -2,6 +2,7 @@
 
 #include "app/app_theme.h"
 #include "app/composition_root.h"
+#include "app/frame_log.h"
 #include "core/navigation/router.h"
 #include "core/session/session_state.h"
 #include "core/settings/settings_repository.h"
@@ -130,6 +131,11 @@ void AppBridge::setNotice(const QString &notice)
         return;
     m_notice = notice;
     Q_EMIT noticeChanged();
+}
+
+void AppBridge::markDrawn(const QString &screen)
+{
+    FrameLog::markDrawn(screen);
 }
 
 void AppBridge::applyCachedPalette()

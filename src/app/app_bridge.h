@@ -87,6 +87,10 @@ public:
     // frame with content.
     Q_INVOKABLE void applyCachedPalette();
 
+    // For benchmarks: a screen calls it once it shows its data; the next frame is logged as
+    // "drawn <screen>" under calyra.frames. Does nothing while that category is off.
+    Q_INVOKABLE void markDrawn(const QString &screen);
+
 Q_SIGNALS:
     void rootChanged();
     void signedInChanged();

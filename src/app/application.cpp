@@ -2,6 +2,7 @@
 
 #include "app/app_bridge.h"
 #include "app/composition_root.h"
+#include "app/frame_log.h"
 #include "app/window_placement.h"
 #include "core/audio/calyra_audio_handler.h"
 #include "core/audio/mpv_backend.h"
@@ -58,6 +59,7 @@ bool Application::showWindow()
                 [clock] { qCInfo(lcStartup) << "first frame" << clock->elapsed() << "ms after the window was loaded"; },
                 Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     }
+    FrameLog::attach(qobject_cast<QQuickWindow *>(window));
     showMainWindow(window);
     return true;
 }

@@ -170,20 +170,36 @@ DemoCatalogue::DemoCatalogue(quint16 serverPort, int trackCount)
     m_covers.append({crossing.coverFile, crossing.title, 250});
     m_covers.append({QStringLiteral("playlist.png"), QStringLiteral("Ma Playlist"), 330});
 
-    // Long-list filler: short coverless singles whose audio is only made when played.
-    static const std::array fillerArtists{QStringLiteral("Lysa Morrow"), QStringLiteral("Nadir Quartet"),
-                                          QStringLiteral("Isolde Varga"), QStringLiteral("Ensemble Sillage")};
-    for (qsizetype n = m_tracks.size() + 1; n <= trackCount; ++n) {
-        DemoTrack filler;
-        filler.id = QStringLiteral("g%1").arg(n);
-        filler.title = QStringLiteral("Titre n°%1").arg(n);
-        filler.artist = fillerArtists[static_cast<std::size_t>(n) % fillerArtists.size()];
-        filler.audio = {AudioFormat::Wav, AudioStyle::Melody, 30'000 + (n % 7) * 10'000, seed++, 96, 57 + int(n % 5)};
-        m_tracks.append(filler);
-    }
-
+    addGeneratedTracks(trackCount - int(m_tracks.size()));
     for (qsizetype i = 0; i < m_tracks.size(); ++i)
         m_trackIndex.insert(m_tracks[i].id, i);
+}
+
+void DemoCatalogue::addGeneratedTracks(int count)
+{
+    if (count <= 0)
+        return;
+    // Spread over the hand-written albums, so covers stay few; audio is rendered only when played.
+    static const std::array words{"Onde", "Reflet", "Sillage", "Écho", "Lueur", "Dérive", "Horizon", "Brume"};
+    const qsizetype handWritten = m_tracks.size();
+    m_tracks.reserve(handWritten + count);
+    for (int i = 0; i < count; ++i) {
+        DemoAlbum &album = m_albums[i % m_albums.size()];
+        const DemoTrack &model = m_tracks[i % handWritten];
+        DemoTrack track;
+        track.id = QStringLiteral("g%1").arg(i + 1);
+        track.title = QStringLiteral("%1 n°%2").arg(QString::fromUtf8(words[i % words.size()])).arg(i + 1);
+        track.artist = album.artist;
+        track.albumId = album.id;
+        track.albumTitle = album.title;
+        track.coverFile = album.coverFile;
+        track.coverUrl = album.coverUrl;
+        track.audio = model.audio;
+        track.audio.durationMs = 60'000 + (i * 7919LL) % 240'000;
+        track.audio.seed = quint32(handWritten + i + 1);
+        album.trackIds.append(track.id);
+        m_tracks.append(std::move(track));
+    }
 }
 
 const DemoTrack *DemoCatalogue::track(const QString &id) const

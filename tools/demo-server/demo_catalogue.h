@@ -44,8 +44,9 @@ struct DemoAlbum
 class DemoCatalogue
 {
 public:
-    // `serverPort` lets some tracks point at loopback addresses the client must rewrite.
-    // `trackCount` above the catalogue's own adds generated singles up to that many tracks.
+    // `serverPort` lets some tracks point at loopback addresses the client must rewrite. With
+    // `trackCount` above the hand-written tracks' number, generated tracks on the same albums
+    // fill the catalogue up to that many.
     explicit DemoCatalogue(quint16 serverPort, int trackCount = 0);
 
     [[nodiscard]] const QList<DemoTrack> &tracks() const { return m_tracks; }
@@ -56,6 +57,8 @@ public:
     [[nodiscard]] const QList<CoverSpec> &covers() const { return m_covers; }
 
 private:
+    void addGeneratedTracks(int count);
+
     QList<DemoTrack> m_tracks;
     QList<DemoAlbum> m_albums;
     QList<CoverSpec> m_covers;

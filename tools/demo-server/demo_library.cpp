@@ -4,15 +4,26 @@
 
 #include "core/utils/clock.h"
 
+#include <algorithm>
+
 namespace calyra::demo {
 
-DemoLibrary::DemoLibrary(const DemoCatalogue &catalogue)
+DemoLibrary::DemoLibrary(const DemoCatalogue &catalogue, std::optional<int> favouriteCount)
     : m_catalogue(catalogue)
 {
-    for (const DemoTrack &track : catalogue.tracks()) {
-        if (track.initiallyFavourite)
-            m_favourites.prepend(track.id);
+    const QList<DemoTrack> &tracks = catalogue.tracks();
+    if (favouriteCount) {
+        const qsizetype count = std::clamp<qsizetype>(*favouriteCount, 0, tracks.size());
+        m_favourites.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            m_favourites.append(tracks[i].id);
+    } else {
+        for (const DemoTrack &track : tracks) {
+            if (track.initiallyFavourite)
+                m_favourites.prepend(track.id);
+        }
     }
+    m_favouriteSet = QSet<QString>(m_favourites.cbegin(), m_favourites.cend());
     createPlaylist(QStringLiteral("Pour courir"));
     addTracks(QStringLiteral("p1"), {QStringLiteral("t20"), QStringLiteral("t08"), QStringLiteral("t24"), QStringLiteral("t05")});
     m_playlists.first().description = QStringLiteral("Des rythmes qui avancent");
@@ -22,13 +33,17 @@ DemoLibrary::DemoLibrary(const DemoCatalogue &catalogue)
 
 bool DemoLibrary::isFavourite(const QString &trackId) const
 {
-    return m_favourites.contains(trackId);
+    return m_favouriteSet.contains(trackId);
 }
 
 bool DemoLibrary::toggleFavourite(const QString &trackId)
 {
-    if (m_favourites.removeAll(trackId) > 0)
+    ++m_favouritesRevision;
+    if (m_favouriteSet.remove(trackId)) {
+        m_favourites.removeAll(trackId);
         return false;
+    }
+    m_favouriteSet.insert(trackId);
     m_favourites.prepend(trackId);
     return true;
 }

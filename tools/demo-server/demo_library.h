@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace calyra::demo {
 
@@ -22,13 +25,17 @@ struct DemoPlaylist
 class DemoLibrary
 {
 public:
-    explicit DemoLibrary(const DemoCatalogue &catalogue);
+    // With `favouriteCount` given, the catalogue's first that many tracks are the favourites
+    // instead of the hand-picked ones.
+    explicit DemoLibrary(const DemoCatalogue &catalogue, std::optional<int> favouriteCount = std::nullopt);
 
     [[nodiscard]] bool isFavourite(const QString &trackId) const;
     // Most recently added first.
     [[nodiscard]] const QStringList &favourites() const { return m_favourites; }
     // Returns the new state.
     bool toggleFavourite(const QString &trackId);
+    // Changes whenever an answer that shows favourite flags would change.
+    [[nodiscard]] quint64 favouritesRevision() const { return m_favouritesRevision; }
 
     [[nodiscard]] const QList<DemoPlaylist> &playlists() const { return m_playlists; }
     [[nodiscard]] const DemoPlaylist *playlist(const QString &id) const;
@@ -44,6 +51,8 @@ private:
 
     const DemoCatalogue &m_catalogue;
     QStringList m_favourites;
+    QSet<QString> m_favouriteSet; // the large catalogue asks for each of its tracks
+    quint64 m_favouritesRevision = 0;
     QList<DemoPlaylist> m_playlists;
     int m_nextPlaylist = 1;
 };

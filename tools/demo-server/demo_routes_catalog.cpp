@@ -12,11 +12,13 @@ void installCatalogRoutes(DemoServer &server)
     const QString tracksPath = apiV2 + QStringLiteral("/catalog/tracks");
     const QString albumsPath = apiV2 + QStringLiteral("/catalog/albums");
 
-    server.route("GET", tracksPath, Access::SignedIn, [&server](const RecordedRequest &) {
-        QJsonArray tracks;
-        for (const DemoTrack &track : server.catalogue().tracks())
-            tracks.append(trackJson(track, server.library()));
-        return FakeResponse::envelope(tracks);
+    server.route("GET", tracksPath, Access::SignedIn, [&server, cache = std::make_shared<CachedAnswer>()](const RecordedRequest &) {
+        return cache->get(server.library().favouritesRevision(), [&server] {
+            QJsonArray tracks;
+            for (const DemoTrack &track : server.catalogue().tracks())
+                tracks.append(trackJson(track, server.library()));
+            return FakeResponse::envelope(tracks);
+        });
     });
 
     // /catalog/tracks/{id} and /catalog/tracks/{id}/lyrics

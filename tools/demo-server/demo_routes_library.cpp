@@ -63,14 +63,17 @@ void installLibraryRoutes(DemoServer &server)
 {
     using Access = DemoServer::Access;
 
-    server.route("GET", apiV2 + QStringLiteral("/library/favorites"), Access::SignedIn, [&server](const RecordedRequest &) {
-        QJsonArray tracks;
-        for (const QString &id : server.library().favourites()) {
-            if (const DemoTrack *track = server.catalogue().track(id))
-                tracks.append(trackJson(*track, server.library()));
-        }
-        return FakeResponse::envelope(tracks);
-    });
+    server.route("GET", apiV2 + QStringLiteral("/library/favorites"), Access::SignedIn,
+                 [&server, cache = std::make_shared<CachedAnswer>()](const RecordedRequest &) {
+                     return cache->get(server.library().favouritesRevision(), [&server] {
+                         QJsonArray tracks;
+                         for (const QString &id : server.library().favourites()) {
+                             if (const DemoTrack *track = server.catalogue().track(id))
+                                 tracks.append(trackJson(*track, server.library()));
+                         }
+                         return FakeResponse::envelope(tracks);
+                     });
+                 });
 
     server.route("POST", apiV2 + QStringLiteral("/library/favorites/toggle"), Access::SignedIn,
                  [&server](const RecordedRequest &req) {

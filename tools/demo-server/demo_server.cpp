@@ -22,8 +22,8 @@ bool DemoServer::start()
         return false;
     }
     // The catalogue names loopback addresses relative to the port actually taken.
-    m_catalogue = std::make_unique<DemoCatalogue>(m_http.port(), m_options.trackCount);
-    m_library = std::make_unique<DemoLibrary>(*m_catalogue);
+    m_catalogue = std::make_unique<DemoCatalogue>(m_http.port(), m_options.tracks);
+    m_library = std::make_unique<DemoLibrary>(*m_catalogue, m_options.favourites);
     if (m_options.resume)
         m_playback.resume = ResumeState{QStringLiteral("t03"), 42'000, false};
 

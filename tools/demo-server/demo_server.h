@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 namespace calyra::demo {
 
@@ -26,7 +27,28 @@ struct DemoOptions
     bool corruptUpdate = false; // announce a digest the artifact does not have
     bool resume = true;
     bool verbose = false;
-    int trackCount = 0; // more than the catalogue's own adds generated tracks up to that many
+    int tracks = 0;                    // above the hand-written catalogue's size: generated tracks up to it
+    std::optional<int> favourites;     // the catalogue's first N tracks instead of the hand-picked ones
+};
+
+// An answer built once per state of the library: the large catalogue's lists take a while to
+// write, and each client asks for them again on every refresh.
+class CachedAnswer
+{
+public:
+    template<typename Build>
+    FakeResponse get(quint64 revision, Build build)
+    {
+        if (!m_response || revision != m_revision) {
+            m_response = build();
+            m_revision = revision;
+        }
+        return *m_response;
+    }
+
+private:
+    std::optional<FakeResponse> m_response;
+    quint64 m_revision = 0;
 };
 
 inline const QString apiV2 = QStringLiteral("/api/calyra/apps/v2");

@@ -32,10 +32,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print every request."));
     const QCommandLineOption tracksOption(
         QStringLiteral("tracks"),
-        QStringLiteral("Serve N tracks in all: the catalogue's own 31, then generated singles up to N "
-                       "(long lists, e.g. 100000)."),
-        QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, verboseOption, tracksOption});
+        QStringLiteral("Fill the catalogue with generated tracks up to N (default: the 31 hand-written ones)."),
+        QStringLiteral("N"));
+    const QCommandLineOption favouritesOption(
+        QStringLiteral("favorites"),
+        QStringLiteral("Make the catalogue's first N tracks the favourites (default: a hand-picked few)."),
+        QStringLiteral("N"));
+    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, verboseOption, tracksOption,
+                       favouritesOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -52,15 +56,24 @@ int main(int argc, char *argv[])
         err << "invalid --token-ttl: " << parser.value(ttlOption) << Qt::endl;
         return 2;
     }
-    options.trackCount = parser.value(tracksOption).toInt(&ok);
-    if (!ok || options.trackCount < 0 || options.trackCount > 1'000'000) {
-        err << "invalid --tracks: " << parser.value(tracksOption) << Qt::endl;
-        return 2;
-    }
     options.corruptUpdate = parser.isSet(corruptOption);
     options.offerUpdate = parser.isSet(offerOption) || options.corruptUpdate;
     options.resume = !parser.isSet(noResumeOption);
     options.verbose = parser.isSet(verboseOption);
+    if (parser.isSet(tracksOption)) {
+        options.tracks = parser.value(tracksOption).toInt(&ok);
+        if (!ok || options.tracks < 0 || options.tracks > 10'000'000) {
+            err << "invalid --tracks: " << parser.value(tracksOption) << Qt::endl;
+            return 2;
+        }
+    }
+    if (parser.isSet(favouritesOption)) {
+        options.favourites = parser.value(favouritesOption).toInt(&ok);
+        if (!ok || *options.favourites < 0) {
+            err << "invalid --favorites: " << parser.value(favouritesOption) << Qt::endl;
+            return 2;
+        }
+    }
 
     DemoServer server(options);
     if (!server.start()) {

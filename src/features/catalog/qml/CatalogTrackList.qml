@@ -65,4 +65,9 @@ ListView {
         flickable: list
         source: list.source
     }
+
+    DrawnMark {
+        screen: "catalog"
+        when: list.visible && list.count > 0
+    }
 }
