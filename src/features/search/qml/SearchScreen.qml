@@ -53,9 +53,11 @@ FocusScope {
                 leftPadding: 0
                 rightPadding: 0
                 placeholderText: "Rechercher une piste…"
-                // Fixed by the design, whatever the theme.
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.38)
-                color: "white"
+                // White on the dark theme; on the light one white would vanish into the see-through
+                // bar, so the bar's own text colour takes its place.
+                readonly property color ink: App.theme.dark ? "white" : App.theme.appBarForeground
+                placeholderTextColor: Qt.alpha(ink, 0.38)
+                color: ink
                 font: App.theme.styles.bodyLarge.font
                 text: input.text
                 onTextChanged: input.text = text
