@@ -8,6 +8,8 @@ ToolBar {
     id: bar
 
     property string title
+    /// False on a destination's own page, which has nowhere to go back to.
+    property bool canGoBack: true
 
     implicitHeight: 56
     background: null
@@ -18,6 +20,7 @@ ToolBar {
 
         ToolButton {
             objectName: "backButton"
+            visible: bar.canGoBack
             implicitWidth: 48
             implicitHeight: 48
             onClicked: App.router.pop()
@@ -32,6 +35,7 @@ ToolBar {
         }
         Label {
             Layout.fillWidth: true
+            Layout.leftMargin: bar.canGoBack ? 0 : 16
             text: bar.title
             elide: Text.ElideRight
             font.pixelSize: 20

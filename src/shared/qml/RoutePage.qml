@@ -30,6 +30,8 @@ Item {
         switch (name) {
         case "splash": return splashScreen
         case "login": return loginScreen
+        case "home": return homeScreen
+        case "tessel": return tesselScreen
         case "catalog": return catalogScreen
         case "album-detail": return albumScreen
         case "track-detail": return trackScreen
@@ -51,6 +53,14 @@ Item {
     Component {
         id: loginScreen
         LoginScreen {}
+    }
+    Component {
+        id: homeScreen
+        HomeScreen {}
+    }
+    Component {
+        id: tesselScreen
+        TesselScreen {}
     }
     Component {
         id: catalogScreen
