@@ -35,7 +35,7 @@ Item {
             height: featured.height + 1.2 * spread
             radius: 16 + spread
             color: "black"
-            opacity: 0.045
+            opacity: 0.035
         }
     }
 
