@@ -6,6 +6,7 @@
 #include "core/theme/theme_mode_controller.h"
 
 #include <QFont>
+#include <QGuiApplication>
 
 namespace calyra {
 
@@ -38,6 +39,16 @@ QVariantMap textStylesOn(const QColor &base)
                                   {QStringLiteral("letterSpacing"), style.letterSpacing}});
     }
     return styles;
+}
+
+// The desktop's text size setting reaches us only as the application font's size. 9 pt is the
+// normal size of Windows' interface font and of Qt's own default elsewhere, so a larger
+// application font means the listener asked for larger text.
+qreal textScaleOf(const QFont &font)
+{
+    constexpr qreal normalPointSize = 9;
+    const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
+    return points > 0 ? points / normalPointSize : 1;
 }
 
 } // namespace
@@ -149,6 +160,19 @@ AppTheme::AppTheme(ThemeController &palette, ThemeModeController &mode, QObject 
     connect(&m_mode, &ThemeModeController::modeChanged, this, &AppTheme::rebuild);
     connect(&m_mode, &ThemeModeController::darkChanged, this, &AppTheme::rebuild);
     rebuild();
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        m_textScale = textScaleOf(QGuiApplication::font());
+        connect(application, &QGuiApplication::fontChanged, this,
+                [this](const QFont &font) { setTextScale(textScaleOf(font)); });
+    }
+}
+
+void AppTheme::setTextScale(qreal scale)
+{
+    if (qFuzzyCompare(m_textScale, scale))
+        return;
+    m_textScale = scale;
+    Q_EMIT textScaleChanged();
 }
 
 AppTheme::~AppTheme() = default;

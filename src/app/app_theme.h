@@ -128,6 +128,8 @@ class AppTheme : public QObject
     Q_PROPERTY(qreal navigationBarHeight READ navigationBarHeight NOTIFY changed)
     /// Text styles by role name: each a map of font, color, size, weight and letterSpacing.
     Q_PROPERTY(QVariantMap styles READ styles NOTIFY changed)
+    /// The listener's text size relative to the normal size (1); writable so tests can set it.
+    Q_PROPERTY(qreal textScale READ textScale WRITE setTextScale NOTIFY textScaleChanged)
 
 public:
     AppTheme(ThemeController &palette, ThemeModeController &mode, QObject *parent = nullptr);
@@ -181,10 +183,14 @@ public:
     [[nodiscard]] qreal navigationBarHeight() const { return m_values.navigationBarHeight; }
     [[nodiscard]] QVariantMap styles() const { return m_values.styles; }
 
+    [[nodiscard]] qreal textScale() const { return m_textScale; }
+    void setTextScale(qreal scale);
+
     [[nodiscard]] const ThemeValues &values() const { return m_values; }
 
 Q_SIGNALS:
     void changed();
+    void textScaleChanged();
 
 private:
     void rebuild();
@@ -192,6 +198,7 @@ private:
     ThemeController &m_palette;
     ThemeModeController &m_mode;
     ThemeValues m_values;
+    qreal m_textScale = 1;
 };
 
 } // namespace calyra

@@ -38,6 +38,38 @@ QPainterPath personBody(qreal top, qreal left, qreal right, qreal bottom)
     return path;
 }
 
+// A four-pointed star with hollow sides, as sparkles are drawn.
+QPainterPath sparkle(QPointF centre, qreal radius)
+{
+    const qreal x = centre.x();
+    const qreal y = centre.y();
+    QPainterPath path;
+    path.moveTo(x, y - radius);
+    path.quadTo(x + radius * 0.12, y - radius * 0.12, x + radius, y);
+    path.quadTo(x + radius * 0.12, y + radius * 0.12, x, y + radius);
+    path.quadTo(x - radius * 0.12, y + radius * 0.12, x - radius, y);
+    path.quadTo(x - radius * 0.12, y - radius * 0.12, x, y - radius);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath everywhereBut(const QPainterPath &hole)
+{
+    QPainterPath all;
+    all.addRect(QRectF(-1, -1, 26, 26));
+    return all.subtracted(hole);
+}
+
+QPainterPath cloud()
+{
+    QPainterPath shape = circle({8, 14.5}, 4);
+    shape = shape.united(circle({12.5, 10.5}, 5.5));
+    shape = shape.united(circle({17, 14.5}, 4));
+    QPainterPath base;
+    base.addRect(QRectF(8, 12, 9, 6.5));
+    return shape.united(base).simplified();
+}
+
 QPainterPath playTriangle()
 {
     return polygon({{9.8, 7.6}, {16.4, 12}, {9.8, 16.4}});
@@ -148,6 +180,73 @@ const QHash<QString, Draw> &icons()
              fill(p, c);
              p.drawRoundedRect(QRectF(11, 7, 2, 6.5), 1, 1);
              p.drawEllipse(QPointF(12, 16.4), 1.2, 1.2);
+         }},
+        {QStringLiteral("travel_explore_rounded"),
+         [](QPainter &p, const QColor &c) {
+             // The globe makes room for the magnifier over its lower right.
+             p.save();
+             p.setClipPath(everywhereBut(circle({16.6, 16.6}, 5)));
+             stroke(p, c, 1.9);
+             p.drawEllipse(QPointF(10.5, 10.5), 7.5, 7.5);
+             p.drawEllipse(QPointF(10.5, 10.5), 3.2, 7.5);
+             p.drawLine(QPointF(3, 10.5), QPointF(18, 10.5));
+             p.restore();
+             stroke(p, c, 1.9);
+             p.drawEllipse(QPointF(16.2, 16.2), 2.6, 2.6);
+             stroke(p, c, 2.4);
+             p.drawLine(QPointF(18.2, 18.2), QPointF(21, 21));
+         }},
+        {QStringLiteral("groups_outlined"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c, 1.7);
+             p.drawEllipse(QPointF(12, 8.2), 2.7, 2.7);
+             p.drawPath(personBody(13.4, 7.6, 16.4, 18.5));
+             p.drawEllipse(QPointF(5, 10.2), 1.9, 1.9);
+             p.drawEllipse(QPointF(19, 10.2), 1.9, 1.9);
+             p.drawPath(polygon({{5.2, 14.2}, {3.4, 14.2}, {2, 15.4}, {2, 18.5}, {5, 18.5}}, false));
+             p.drawPath(polygon({{18.8, 14.2}, {20.6, 14.2}, {22, 15.4}, {22, 18.5}, {19, 18.5}}, false));
+         }},
+        {QStringLiteral("auto_awesome_rounded"),
+         [](QPainter &p, const QColor &c) {
+             fill(p, c);
+             p.drawPath(sparkle({9.5, 14}, 7.2));
+             p.drawPath(sparkle({18, 6}, 3.6));
+             p.drawPath(sparkle({18.4, 18.4}, 2.8));
+         }},
+        {QStringLiteral("cloud_off_rounded"),
+         [](QPainter &p, const QColor &c) {
+             // The cloud breaks where the stroke crosses it.
+             QPainterPath band;
+             band.moveTo(2.2, 4.6);
+             band.lineTo(4.6, 2.2);
+             band.lineTo(21.8, 19.4);
+             band.lineTo(19.4, 21.8);
+             band.closeSubpath();
+             p.save();
+             p.setClipPath(everywhereBut(band));
+             stroke(p, c, 1.9);
+             p.drawPath(cloud());
+             p.restore();
+             stroke(p, c, 2);
+             p.drawLine(QPointF(3.4, 3.4), QPointF(20.6, 20.6));
+         }},
+        {QStringLiteral("construction_rounded"),
+         [](QPainter &p, const QColor &c) {
+             // A hammer over a spanner, crossed.
+             stroke(p, c, 2.6);
+             p.drawLine(QPointF(5, 19), QPointF(13, 11));
+             QPainterPath head = circle({16, 8}, 4.4).subtracted(circle({16, 8}, 1.9));
+             head = head.subtracted(polygon({{16, 8}, {21, 3.2}, {22, 7.8}}));
+             fill(p, c);
+             p.drawPath(head);
+             stroke(p, c, 2.6);
+             p.drawLine(QPointF(10.5, 10.5), QPointF(19, 19));
+             fill(p, c);
+             p.save();
+             p.translate(7.4, 7.4);
+             p.rotate(45);
+             p.drawRoundedRect(QRectF(-2, -5.5, 4, 11), 1.2, 1.2);
+             p.restore();
          }},
         {QStringLiteral("music_note_rounded"),
          [](QPainter &p, const QColor &c) {

@@ -104,11 +104,12 @@ void DataHolder::refresh()
 QCoro::Task<> DataHolder::runRefresh()
 {
     QPointer<DataHolder> self(this);
-    co_await refreshSource();
+    const bool succeeded = co_await refreshSource();
     if (!self)
         co_return;
     m_refreshing = false;
     Q_EMIT refreshingChanged();
+    Q_EMIT refreshed(succeeded);
 }
 
 } // namespace calyra

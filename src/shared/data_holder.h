@@ -58,6 +58,8 @@ public:
 Q_SIGNALS:
     void stateChanged();
     void refreshingChanged();
+    // A refresh() ended: its new value arrived, or it failed.
+    void refreshed(bool succeeded);
 
 protected:
     struct Snapshot
@@ -73,8 +75,8 @@ protected:
     virtual void detach() = 0;
     [[nodiscard]] virtual Snapshot snapshot() const = 0;
     [[nodiscard]] virtual DataSourceBase *current() const = 0;
-    // Completes when the new value or failure has arrived; never throws.
-    virtual QCoro::Task<> refreshSource() = 0;
+    // Completes when the new value (true) or failure (false) has arrived; never throws.
+    virtual QCoro::Task<bool> refreshSource() = 0;
     // A new value arrived (not a reload start): models take it here.
     virtual void valueArrived() {}
 
@@ -112,16 +114,18 @@ public:
         return {v.isLoading(), v.hasValue(), v.error()};
     }
 
-    // Failures show through the source itself.
-    QCoro::Task<> refresh() const
+    // Failures show through the source itself; the result only tells whether one came.
+    QCoro::Task<bool> refresh() const
     {
         const std::shared_ptr<DataSource<T>> held = source;
         if (!held)
-            co_return;
+            co_return false;
         try {
             co_await held->refresh();
         } catch (...) {
+            co_return false;
         }
+        co_return true;
     }
 };
 
@@ -137,7 +141,7 @@ protected:
     void detach() override { m_held.source.reset(); }
     [[nodiscard]] Snapshot snapshot() const override { return m_held.template snapshot<Snapshot>(); }
     [[nodiscard]] DataSourceBase *current() const override { return m_held.source.get(); }
-    QCoro::Task<> refreshSource() override { return m_held.refresh(); }
+    QCoro::Task<bool> refreshSource() override { return m_held.refresh(); }
 
     HeldSource<T> m_held;
 };

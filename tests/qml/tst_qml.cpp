@@ -230,6 +230,14 @@ public:
             // An empty queue has no source to load; the current item is gone all the same.
         }
     }
+    // The titles of the player's queue, in order.
+    Q_INVOKABLE QStringList queueTitles() const
+    {
+        QStringList titles;
+        for (const MediaItem &item : m_audio.queue())
+            titles.append(item.title);
+        return titles;
+    }
     Q_INVOKABLE static void setClockScale(double scale) { Clock::setScale(scale); }
     Q_INVOKABLE static void resetClock() { Clock::reset(); }
     // Moves the logical clock on: timers due by then fire on the next turn of the event loop.

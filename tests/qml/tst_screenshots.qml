@@ -185,11 +185,22 @@ TestCase {
         })
     }
 
+    // The featured track, the latest additions and the albums, every cover shown.
     function test_home() {
         shoot("home", () => {
             TestApp.signIn()
+            serveCatalogue()
+            TestApp.loadQueue(["Morceau 1"], coverOf(1))
             App.router.go("/home")
-        })
+        }, window => findChild(window.contentItem, "homeContent") !== null
+                     && findChild(window.contentItem, "featuredArtwork") !== null && coversShown(window, 12))
+    }
+
+    function test_tessel() {
+        shoot("tessel", () => {
+            TestApp.signIn()
+            App.router.go("/tessel")
+        }, window => findChild(window.contentItem, "tesselScreen") !== null)
     }
 
     Component {

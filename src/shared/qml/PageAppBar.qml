@@ -8,8 +8,8 @@ ToolBar {
     id: bar
 
     property string title
-    /// False on a page that nothing is under, such as a destination of the shell.
-    property bool backButton: true
+    /// False on a destination's own page, which has nowhere to go back to.
+    property bool canGoBack: true
 
     implicitHeight: 56
     background: null
@@ -20,7 +20,7 @@ ToolBar {
 
         ToolButton {
             objectName: "backButton"
-            visible: bar.backButton
+            visible: bar.canGoBack
             implicitWidth: 48
             implicitHeight: 48
             onClicked: App.router.pop()
@@ -35,7 +35,7 @@ ToolBar {
         }
         Label {
             Layout.fillWidth: true
-            Layout.leftMargin: bar.backButton ? 0 : 16
+            Layout.leftMargin: bar.canGoBack ? 0 : 16
             text: bar.title
             elide: Text.ElideRight
             font.pixelSize: 20

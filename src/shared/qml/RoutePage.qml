@@ -36,6 +36,8 @@ FocusScope {
         switch (name) {
         case "splash": return splashScreen
         case "login": return loginScreen
+        case "home": return homeScreen
+        case "tessel": return tesselScreen
         case "catalog": return catalogScreen
         case "album-detail": return albumScreen
         case "track-detail": return trackScreen
@@ -60,6 +62,14 @@ FocusScope {
     Component {
         id: loginScreen
         LoginScreen {}
+    }
+    Component {
+        id: homeScreen
+        HomeScreen {}
+    }
+    Component {
+        id: tesselScreen
+        TesselScreen {}
     }
     Component {
         id: catalogScreen

@@ -24,7 +24,7 @@ Item {
         id: appBar
         width: parent.width
         title: "Profil"
-        backButton: false
+        canGoBack: false
     }
 
     Flickable {
