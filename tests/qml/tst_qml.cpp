@@ -67,7 +67,11 @@ public:
     {
         m_server.on("*", path, FakeResponse::json(jsonOf(body), status));
     }
-    Q_INVOKABLE void status(const QString &path, int code) { m_server.on("*", path, FakeResponse::status(code)); }
+    // An empty answer with status `code`, after delayMs real milliseconds.
+    Q_INVOKABLE void status(const QString &path, int code, int delayMs = 0)
+    {
+        m_server.on("*", path, FakeResponse::status(code).withDelay(delayMs));
+    }
     // A PNG picture of one colour, after delayMs real milliseconds.
     Q_INVOKABLE void picture(const QString &path, int width, int height, const QColor &color, int delayMs = 0)
     {
@@ -87,7 +91,7 @@ public:
         m_server.on("*", path, FakeResponse().withFault(fault));
     }
     Q_INVOKABLE int count(const QString &path) const { return m_server.count("*", path); }
-    // Each request to `path`: method, path, query (a map) and bearer token.
+    // Each request to `path`: method, path, query (a map), bearer token and JSON body.
     Q_INVOKABLE QVariantList requests(const QString &path) const
     {
         QVariantList list;
@@ -98,7 +102,8 @@ public:
             list.append(QVariantMap{{QStringLiteral("method"), QString::fromLatin1(request.method)},
                                     {QStringLiteral("path"), request.path},
                                     {QStringLiteral("query"), query},
-                                    {QStringLiteral("token"), QString::fromLatin1(request.bearerToken())}});
+                                    {QStringLiteral("token"), QString::fromLatin1(request.bearerToken())},
+                                    {QStringLiteral("body"), request.jsonBody().toVariant()}});
         }
         return list;
     }

@@ -33,6 +33,8 @@ Item {
         case "catalog": return catalogScreen
         case "album-detail": return albumScreen
         case "track-detail": return trackScreen
+        case "library": return libraryScreen
+        case "playlist-detail": return playlistScreen
         case "": return errorPage
         default: return placeholder
         }
@@ -63,6 +65,17 @@ Item {
     Component {
         id: trackScreen
         TrackDetailScreen { trackId: page.params.id }
+    }
+    Component {
+        id: libraryScreen
+        LibraryScreen { shown: page.shown }
+    }
+    Component {
+        id: playlistScreen
+        PlaylistDetailScreen {
+            playlistId: page.params.id
+            shown: page.shown
+        }
     }
     Component {
         id: errorPage
