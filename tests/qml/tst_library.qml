@@ -312,9 +312,10 @@ Item {
 
         function test_pickerAddsTheTickedTracksInTickingOrder_data() {
             return [
-                { tag: "ticked then Annuler", ticks: ["t4", "t1"], button: "cancelButton", sent: [] },
-                { tag: "nothing ticked", ticks: [], button: "addButton", sent: [] },
-                { tag: "ticking order", ticks: ["t4", "t1", "t3", "t1", "t1"], button: "addButton", sent: ["t4", "t3", "t1"] }
+                { tag: "ticked then Annuler", ticks: ["t4", "t1"], ticked: ["t4", "t1"], button: "cancelButton", sent: [] },
+                { tag: "nothing ticked", ticks: [], ticked: [], button: "addButton", sent: [] },
+                { tag: "ticking order", ticks: ["t4", "t1", "t3", "t1", "t1"], ticked: ["t4", "t3", "t1"],
+                  button: "addButton", sent: ["t4", "t3", "t1"] }
             ]
         }
 
@@ -327,6 +328,9 @@ Item {
             TestServer.envelope(root.detail + "/tracks", true)
             for (const id of data.ticks)
                 mouseClick(pickerRow(dialog, id))
+            // Each box shows at once whether its track is among the ticked ones.
+            for (const id of ["t1", "t3", "t4"])
+                compare(findChild(pickerRow(dialog, id), "pickerBox").checked, data.ticked.indexOf(id) >= 0, id)
             mouseClick(findChild(dialog.footer, data.button))
             closeDialog(dialog)
             tryCompare(flowsOf(screen), "busy", false)

@@ -238,15 +238,24 @@ TestCase {
             const list = findChild(window.contentItem, "playlistTracks")
             return list && list.count === 4 && coversShown(window, 4)
         })
+        // The dialog is no visual child of the window: it is found from its screen.
+        const pickerOf = window => findChild(findChild(window.contentItem, "playlistDetailScreen"), "addTracksDialog")
         shoot("playlist-picker", prepare, window => {
-            const dialog = findChild(window.contentItem, "addTracksDialog")
-            return dialog && dialog.opened && findChild(dialog.contentItem, "pickerList").count === 8
+            const dialog = pickerOf(window)
+            const list = findChild(dialog.contentItem, "pickerList")
+            // The ticks drawn in full: the boxes' own animations have ended.
+            const settled = index => {
+                const box = findChild(list.itemAtIndex(index), "pickerBox")
+                return box.checked && box.indicator.scale === 1
+                       && Array.from(box.indicator.children).every(part => part.scale === 0 || part.scale === 1)
+            }
+            return dialog.opened && list.count === 8 && settled(1) && settled(3)
         }, window => {
             tryVerify(() => {
                 const list = findChild(window.contentItem, "playlistTracks")
                 return list && list.count === 4
             })
-            const dialog = findChild(window.contentItem, "addTracksDialog")
+            const dialog = pickerOf(window)
             mouseClick(findChild(window.contentItem, "addTracksButton"))
             tryVerify(() => dialog.opened)
             const list = findChild(dialog.contentItem, "pickerList")
