@@ -28,6 +28,12 @@ Item {
         }
     }
     Component {
+        id: shellComponent
+        AppShell {
+            anchors.fill: parent
+        }
+    }
+    Component {
         id: catalogueComponent
         TrackListSource {}
     }
@@ -162,6 +168,15 @@ Item {
             compare(findChild(list.itemAtIndex(0), "playlistCount").text, data.text)
         }
 
+        function test_playlistRowOpensItsPage() {
+            const screen = openLibrary([{ id: "p 1", name: "Un", track_count: 0 }])
+            const list = findChild(showPlaylistsTab(screen), "playlistsList")
+            tryCompare(list, "count", 1)
+            mouseClick(list.itemAtIndex(0))
+            compare(App.router.routeName, "playlist-detail")
+            compare(App.router.params.id, "p 1")
+        }
+
         function test_createThenOpen_data() {
             return [
                 { tag: "trimmed", typed: "  Road trip ", sent: "Road trip", answer: 200 },
@@ -259,6 +274,19 @@ Item {
             compare(patches.length, data.sent === "" ? 0 : 1)
             if (data.sent !== "")
                 compare(patches[0].body.name, data.sent)
+        }
+
+        function test_renameWaitsForTheLoad() {
+            TestServer.envelope(root.detail, playlist([1]), 800)
+            const screen = createTemporaryObject(playlistComponent, root)
+            const flows = flowsOf(screen)
+            mouseClick(findChild(screen, "renameButton"))
+            compare(flows.dialog, PlaylistFlows.None)
+            tryCompare(findChild(screen, "readyContent"), "visible", true)
+            const dialog = openDialog(screen, "renameButton", "renamePlaylistDialog")
+            dialog.close()
+            closeDialog(dialog)
+            compare(flows.dialog, PlaylistFlows.None)
         }
 
         function test_deleteClosesOnlyAfterTheServerAgreed_data() {
@@ -392,6 +420,27 @@ Item {
             tryCompare(MessageBar, "text", data.message)
             verify(MessageBar.shown)
             compare(findChild(screen, "playlistTracks").count, 1)
+        }
+
+        // In the shell: a page covered by another is no longer shown, and its answer is silent.
+        function test_coveredPageStaysSilent() {
+            TestServer.envelope(root.detail, playlist([1]))
+            TestServer.status(root.detail + "/tracks/t1", 403, 500)
+            App.router.go("/library/playlist/p1")
+            const shell = createTemporaryObject(shellComponent, root)
+            tryVerify(function() {
+                const list = findChild(shell, "playlistTracks")
+                return list !== null && list.count === 1 && list.visible
+            })
+            const screen = findChild(shell, "playlistDetailScreen")
+            const flows = findChild(screen, "playlistFlows")
+            compare(flows.shown, true)
+            mouseClick(findChild(findChild(screen, "playlistTracks").itemAtIndex(0), "removeButton"))
+            tryCompare(flows, "busy", true)
+            App.router.push("/catalog/t1")
+            tryCompare(flows, "shown", false)
+            tryCompare(flows, "busy", false)
+            verify(!MessageBar.shown)
         }
 
         // The answer comes after the page was covered: the request completes, silently.
