@@ -29,8 +29,6 @@ PlaylistFlows::PlaylistFlows(QObject *parent)
 {
 }
 
-PlaylistFlows::~PlaylistFlows() = default;
-
 void PlaylistFlows::setSource(PlaylistDetailSource *source)
 {
     if (source == m_source)

@@ -31,7 +31,6 @@ public:
     Q_ENUM(Dialog)
 
     explicit PlaylistFlows(QObject *parent = nullptr);
-    ~PlaylistFlows() override;
 
     [[nodiscard]] PlaylistDetailSource *source() const { return m_source; }
     void setSource(PlaylistDetailSource *source);

@@ -17,6 +17,9 @@ ItemDelegate {
     rightPadding: 12
     implicitHeight: Math.max(64, implicitContentHeight + topPadding + bottomPadding)
 
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
+
     background: Rectangle {
         radius: 14
         color: tile.down ? Qt.alpha(App.theme.onSurface, 0.12)
