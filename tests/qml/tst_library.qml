@@ -51,6 +51,11 @@ Item {
             tryCompare(App.router, "requireLogin", false)
         }
 
+        function cleanup() {
+            // Nothing here starts playback; a player left playing would change later cases.
+            verify(!Playback.playing)
+        }
+
         function init() {
             TestServer.reset()
             MessageBar.dismiss()
@@ -131,8 +136,9 @@ Item {
             const list = findChild(screen, "favoritesList")
             tryCompare(list, "count", 2)
             TestServer.envelope(root.api + "/library/favorites/toggle", true, 1500)
-            const row = list.itemAtIndex(0)
-            mouseClick(row, 60, 20, Qt.RightButton)
+            // Opened the way a right click opens it; the click itself is the tile's to test.
+            const tile = list.itemAtIndex(0).children[0]
+            tile.openMenuAt(tile.mapToItem(null, 200, 20))
             const menu = findChild(menuHost, "trackMenu")
             tryCompare(menu, "opened", true)
             tryCompare(menu.itemAt(1), "enabled", true)
