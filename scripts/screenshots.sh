@@ -1,5 +1,6 @@
 #!/bin/sh
-# Pictures of the start screens, the explorer's track list and album grid and an album page
+# Pictures of the start screens, the explorer's track list and album grid, an album page, the
+# library's two tabs and a playlist page with its track picker
 # (covers and mini player included, each shot once every cover on it shows) in the dark and
 # light themes at 1100x720 and 700x900, taken under Xvfb with real GL.
 # Usage: scripts/screenshots.sh [output folder] (default: screenshots/).

@@ -3,6 +3,7 @@
 #include "app/app_bridge.h"
 #include "app/composition_root.h"
 #include "core/models/album_list_model.h"
+#include "core/models/playlist_list_model.h"
 #include "core/models/track_list_model.h"
 #include "core/session/session_state.h"
 #include "core/settings/settings_repository.h"
@@ -94,6 +95,16 @@ QString CoverSources::albumAddress(QObject *albumListModel, int row) const
     const Album &album = model->albums().at(row);
     const QString base = AppBridge::root().settingsRepositoryProvider().serverUrl();
     return coverAddress(base, album.coverFile(), album.coverUrl()).value_or(QString());
+}
+
+QString CoverSources::playlistAddress(QObject *playlistListModel, int row) const
+{
+    const auto *model = qobject_cast<PlaylistListModel *>(playlistListModel);
+    if (!model || row < 0 || row >= model->count() || !AppBridge::installed())
+        return {};
+    const Playlist &playlist = model->playlists().at(row);
+    const QString base = AppBridge::root().settingsRepositoryProvider().serverUrl();
+    return coverAddress(base, playlist.coverFile(), std::nullopt).value_or(QString());
 }
 
 QString CoverSources::imageSource(const QString &address, int generation, qreal radius, qreal size) const

@@ -37,6 +37,7 @@ public:
     // The same for a row of a track or album list model, where absence is known exactly.
     Q_INVOKABLE QString trackAddress(QObject *trackListModel, int row) const;
     Q_INVOKABLE QString albumAddress(QObject *albumListModel, int row) const;
+    Q_INVOKABLE QString playlistAddress(QObject *playlistListModel, int row) const;
     // The source an Image loads `address` from, its corners rounded to `radius` at width `size`;
     // empty for no address. Pass `generation` so the binding runs again when it changes.
     Q_INVOKABLE QString imageSource(const QString &address, int generation, qreal radius, qreal size) const;

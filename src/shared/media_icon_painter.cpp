@@ -139,6 +139,35 @@ const QHash<QString, Draw> &icons()
              lines(p, c, {{5, 12, 19, 12}});
              p.drawPolyline(QPolygonF({{11, 6}, {5, 12}, {11, 18}}));
          }},
+        {QStringLiteral("chevron_right_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawPolyline(QPolygonF({{10, 6}, {16, 12}, {10, 18}}));
+         }},
+        {QStringLiteral("edit_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawPath(polygon({{4, 20}, {4.5, 16}, {15.5, 5}, {19, 8.5}, {8, 19.5}}));
+             p.drawLine(QLineF(13, 7.5, 16.5, 11));
+         }},
+        {QStringLiteral("delete_outline_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawPath(polygon({{6.5, 7}, {7.5, 20}, {16.5, 20}, {17.5, 7}}));
+             p.drawLine(QLineF(4, 7, 20, 7));
+             p.drawPolyline(QPolygonF({{9.5, 7}, {9.5, 4}, {14.5, 4}, {14.5, 7}}));
+             p.drawLine(QLineF(10.5, 11, 10.5, 16.5));
+             p.drawLine(QLineF(13.5, 11, 13.5, 16.5));
+         }},
+        {QStringLiteral("library_music_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawRoundedRect(QRectF(7, 3, 14, 14), 2, 2);
+             p.drawPolyline(QPolygonF({{3, 7}, {3, 21}, {17, 21}}));
+             p.drawPolyline(QPolygonF({{15, 13}, {15, 6.5}, {18, 6.5}}));
+             fill(p, c);
+             p.drawEllipse(QPointF(13, 13.2), 2.2, 2.2);
+         }},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include "core/models/track_list_model.h"
 #include "features/library/track_context_menu.h"
 #include "features/settings/settings_screen_controller.h"
+#include "features/library/track_picker_model.h"
 #include "features/update/update_prompt_controller.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -42,6 +43,14 @@ struct TrackContextMenuType
     QML_FOREIGN(calyra::TrackContextMenu)
     QML_NAMED_ELEMENT(TrackContextMenu)
     QML_UNCREATABLE("opened through TrackMenus")
+};
+
+struct TrackPickerModelType
+{
+    Q_GADGET
+    QML_FOREIGN(calyra::TrackPickerModel)
+    QML_NAMED_ELEMENT(TrackPickerModel)
+    QML_UNCREATABLE("held by PlaylistFlows")
 };
 
 struct UpdatePromptControllerType

@@ -85,7 +85,11 @@ public:
     {
         m_server.on("*", path, FakeResponse::json(jsonOf(body), status));
     }
-    Q_INVOKABLE void status(const QString &path, int code) { m_server.on("*", path, FakeResponse::status(code)); }
+    // An empty answer with status `code`, after delayMs real milliseconds.
+    Q_INVOKABLE void status(const QString &path, int code, int delayMs = 0)
+    {
+        m_server.on("*", path, FakeResponse::status(code).withDelay(delayMs));
+    }
     // A PNG picture of one colour, after delayMs real milliseconds.
     Q_INVOKABLE void picture(const QString &path, int width, int height, const QColor &color, int delayMs = 0)
     {
@@ -107,7 +111,7 @@ public:
     Q_INVOKABLE int count(const QString &path) const { return m_server.count("*", path); }
     // Requests to any path since the last reset.
     Q_INVOKABLE int total() const { return int(m_server.requests().size()); }
-    // Each request to `path`: method, path, query (a map) and bearer token.
+    // Each request to `path`: method, path, query (a map), bearer token and JSON body.
     Q_INVOKABLE QVariantList requests(const QString &path) const
     {
         QVariantList list;
@@ -118,7 +122,8 @@ public:
             list.append(QVariantMap{{QStringLiteral("method"), QString::fromLatin1(request.method)},
                                     {QStringLiteral("path"), request.path},
                                     {QStringLiteral("query"), query},
-                                    {QStringLiteral("token"), QString::fromLatin1(request.bearerToken())}});
+                                    {QStringLiteral("token"), QString::fromLatin1(request.bearerToken())},
+                                    {QStringLiteral("body"), request.jsonBody().toVariant()}});
         }
         return list;
     }

@@ -257,4 +257,76 @@ TestCase {
             TestApp.useUpdateStore(false)
         }
     }
+
+    function servePlaylists() {
+        serveCovers()
+        TestServer.envelope(api + "/playlists", [
+            { id: "p1", name: "Route de nuit", track_count: 1, cover_file: coverOf(1) },
+            { id: "p2", name: "Une playlist au nom bien trop long pour tenir sur une seule ligne de la liste",
+              track_count: 12, cover_file: coverOf(3) },
+            { id: "p3", name: "Vide", track_count: 0 }
+        ])
+    }
+
+    // The favourites tab, then the playlists tab.
+    function test_library() {
+        const prepare = () => {
+            TestApp.signIn()
+            const tracks = serveCatalogue().slice(0, 6)
+            TestServer.envelope(api + "/library/favorites", tracks)
+            servePlaylists()
+            App.router.go("/library")
+        }
+        shoot("library-favorites", prepare, window => {
+            const list = findChild(window.contentItem, "favoritesList")
+            return list && list.count > 0 && coversShown(window, 4)
+        })
+        shoot("library-playlists", prepare, window => {
+            const list = findChild(window.contentItem, "playlistsList")
+            return list && list.count === 3 && list.visible && coversShown(window, 2)
+        }, window => {
+            tryVerify(() => findChild(window.contentItem, "playlistsTab") !== null)
+            mouseClick(findChild(window.contentItem, "playlistsTab"))
+        })
+    }
+
+    // A playlist page, then its track picker.
+    function test_playlist() {
+        const prepare = () => {
+            TestApp.signIn()
+            const tracks = serveCatalogue()
+            TestServer.envelope(api + "/playlists/p1", {
+                id: "p1", name: "Route de nuit", track_count: 1, cover_file: coverOf(1), tracks: tracks.slice(0, 4)
+            })
+            App.router.go("/library/playlist/p1")
+        }
+        shoot("playlist", prepare, window => {
+            const list = findChild(window.contentItem, "playlistTracks")
+            return list && list.count === 4 && coversShown(window, 4)
+        })
+        // The dialog is no visual child of the window: it is found from its screen.
+        const pickerOf = window => findChild(findChild(window.contentItem, "playlistDetailScreen"), "addTracksDialog")
+        shoot("playlist-picker", prepare, window => {
+            const dialog = pickerOf(window)
+            const list = findChild(dialog.contentItem, "pickerList")
+            // The ticks drawn in full: the boxes' own animations have ended.
+            const settled = index => {
+                const box = findChild(list.itemAtIndex(index), "pickerBox")
+                return box.checked && box.indicator.scale === 1
+                       && Array.from(box.indicator.children).every(part => part.scale === 0 || part.scale === 1)
+            }
+            return dialog.opened && list.count === 8 && settled(1) && settled(3)
+        }, window => {
+            tryVerify(() => {
+                const list = findChild(window.contentItem, "playlistTracks")
+                return list && list.count === 4
+            })
+            const dialog = pickerOf(window)
+            mouseClick(findChild(window.contentItem, "addTracksButton"))
+            tryVerify(() => dialog.opened)
+            const list = findChild(dialog.contentItem, "pickerList")
+            mouseClick(list.itemAtIndex(1))
+            mouseClick(list.itemAtIndex(3))
+        })
+    }
 }

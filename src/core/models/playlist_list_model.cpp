@@ -2,6 +2,11 @@
 
 namespace calyra {
 
+QString trackCountLabel(qint64 trackCount)
+{
+    return QString::number(trackCount) + (trackCount <= 1 ? QStringLiteral(" piste") : QStringLiteral(" pistes"));
+}
+
 PlaylistListModel::PlaylistListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -27,6 +32,8 @@ QVariant PlaylistListModel::data(const QModelIndex &index, int role) const
         return playlist.coverFile().value_or(QString());
     case TrackCountRole:
         return playlist.trackCount();
+    case TrackCountTextRole:
+        return trackCountLabel(playlist.trackCount());
     default:
         return {};
     }
@@ -39,6 +46,7 @@ QHash<int, QByteArray> PlaylistListModel::roleNames() const
         {NameRole, "name"},
         {CoverFileRole, "coverFile"},
         {TrackCountRole, "trackCount"},
+        {TrackCountTextRole, "trackCountText"},
     };
 }
 

@@ -21,6 +21,7 @@ public:
         NameRole,
         CoverFileRole,
         TrackCountRole,
+        TrackCountTextRole,
     };
     Q_ENUM(Role)
 
@@ -40,5 +41,8 @@ Q_SIGNALS:
 private:
     QList<Playlist> m_playlists;
 };
+
+// "<n> piste" for 0 and 1, "<n> pistes" otherwise.
+[[nodiscard]] QString trackCountLabel(qint64 trackCount);
 
 } // namespace calyra

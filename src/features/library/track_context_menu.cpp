@@ -59,7 +59,7 @@ QString TrackContextMenu::albumLabel() const
 
 QString TrackContextMenu::playlistSubtitle(qint64 trackCount)
 {
-    return QString::number(trackCount) + (trackCount <= 1 ? QStringLiteral(" piste") : QStringLiteral(" pistes"));
+    return trackCountLabel(trackCount);
 }
 
 void TrackContextMenu::chooseFavorite()

@@ -43,6 +43,8 @@ FocusScope {
         case "track-detail": return trackScreen
         case "search": return searchScreen
         case "settings": return settingsScreen
+        case "library": return libraryScreen
+        case "playlist-detail": return playlistScreen
         case "": return errorPage
         default: return placeholder
         }
@@ -93,6 +95,17 @@ FocusScope {
     Component {
         id: settingsScreen
         SettingsScreen { shown: page.shown }
+    }
+    Component {
+        id: libraryScreen
+        LibraryScreen { shown: page.shown }
+    }
+    Component {
+        id: playlistScreen
+        PlaylistDetailScreen {
+            playlistId: page.params.id
+            shown: page.shown
+        }
     }
     Component {
         id: errorPage
