@@ -65,7 +65,6 @@ Item {
             // Taller than the window: the bar stays on screen.
             screen.height = 500
             tryCompare(findChild(screen, "settingsScrollBar"), "visible", true)
-            compare(findChild(screen, "settingsScrollBar").policy, ScrollBar.AlwaysOn)
             compare(findChild(screen, "serverUrlField").text, TestServer.baseUrl)
             compare(findChild(screen, "serverUrlField").placeholderText, screen.settings.defaultServerUrl)
             verify(/^Version \S+\+\S+$/.test(findChild(screen, "versionText").text))

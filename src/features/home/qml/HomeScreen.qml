@@ -40,9 +40,8 @@ Item {
         contentWidth: width
         contentHeight: column.implicitHeight + column.y + 28
 
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: ThinScrollBar {
             objectName: "homeScrollBar"
-            policy: page.contentHeight > page.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
         ColumnLayout {
@@ -90,5 +89,10 @@ Item {
             wide: screen.windowWidth >= 900
             onPlay: (index) => Playback.playFromList(trackSource.model, index)
         }
+    }
+
+    DrawnMark {
+        screen: "home"
+        when: trackSource.ready && trackSource.model.count > 0
     }
 }

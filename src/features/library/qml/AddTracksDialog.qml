@@ -52,7 +52,7 @@ ThemedDialog {
             model: dialog.picker
             boundsBehavior: Flickable.StopAtBounds
 
-            ScrollBar.vertical: LibraryScrollBar {}
+            ScrollBar.vertical: ThinScrollBar {}
 
             delegate: ItemDelegate {
                 id: row

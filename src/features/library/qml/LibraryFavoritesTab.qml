@@ -40,7 +40,12 @@ Item {
             model: favorites.model
             boundsBehavior: Flickable.DragAndOvershootBounds
 
-            ScrollBar.vertical: LibraryScrollBar {}
+            ScrollBar.vertical: ThinScrollBar {}
+
+            ListKeyNavigation {
+                view: list
+                onActivated: (index) => Playback.playFromList(favorites.model, index)
+            }
 
             delegate: Item {
                 id: entry
@@ -62,6 +67,7 @@ Item {
                     durationMs: entry.model.durationMs
                     durationText: entry.model.durationText
                     screen: tab.screen
+                    focusPolicy: Qt.ClickFocus
                     onTapped: Playback.playFromList(favorites.model, entry.index)
                 }
             }
@@ -70,6 +76,11 @@ Item {
         PullToRefresh {
             flickable: list
             source: favorites
+        }
+
+        DrawnMark {
+            screen: "library"
+            when: list.visible && list.count > 0
         }
     }
 }

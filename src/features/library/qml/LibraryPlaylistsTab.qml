@@ -31,7 +31,7 @@ Item {
             model: playlists.model
             boundsBehavior: Flickable.DragAndOvershootBounds
 
-            ScrollBar.vertical: LibraryScrollBar {}
+            ScrollBar.vertical: ThinScrollBar {}
 
             header: Item {
                 width: list.width

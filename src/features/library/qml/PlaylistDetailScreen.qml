@@ -94,7 +94,12 @@ Item {
             bottomMargin: 16
             boundsBehavior: Flickable.StopAtBounds
 
-            ScrollBar.vertical: LibraryScrollBar {}
+            ScrollBar.vertical: ThinScrollBar {}
+
+            ListKeyNavigation {
+                view: list
+                onActivated: (index) => Playback.playFromList(playlist.tracks, index)
+            }
 
             header: Item {
                 width: list.width
@@ -185,6 +190,7 @@ Item {
                     durationMs: entry.model.durationMs
                     durationText: entry.model.durationText
                     screen: playlistScreen
+                    focusPolicy: Qt.ClickFocus
                     removable: true
                     onTapped: Playback.playFromList(playlist.tracks, entry.index)
                     onRemoveRequested: flows.removeTrack(entry.model.id)

@@ -125,11 +125,14 @@ FocusScope {
                 // Rows keep clear of the scroll bar while it shows.
                 readonly property real rowSpace: width - (scrollBar.visible ? scrollBar.width : 0)
 
-                ScrollBar.vertical: ScrollBar {
+                ScrollBar.vertical: ThinScrollBar {
                     id: scrollBar
                     objectName: "resultScrollBar"
-                    // Shown whenever there is more to scroll to, not only while scrolling.
-                    policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
+
+                ListKeyNavigation {
+                    view: list
+                    onActivated: (index) => Playback.playFromList(results.model, index)
                 }
 
                 delegate: TrackListTile {
@@ -147,6 +150,7 @@ FocusScope {
                     durationMs: model.durationMs
                     durationText: model.durationText
                     screen: screen
+                    focusPolicy: Qt.ClickFocus
                     onTapped: Playback.playFromList(results.model, entry.index)
                 }
             }

@@ -39,9 +39,8 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         // Shown whenever the page is taller than the window, not only while it moves.
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: ThinScrollBar {
             objectName: "settingsScrollBar"
-            policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
         ColumnLayout {
