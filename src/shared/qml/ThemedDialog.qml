@@ -8,6 +8,11 @@ Dialog {
 
     modal: true
     padding: 24
+    // The style's own scrim is a light wash on the dark theme, which lights the page up instead of
+    // setting it back.
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.45)
+    }
     topPadding: 8
 
     background: Rectangle {
