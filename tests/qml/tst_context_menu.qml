@@ -27,6 +27,10 @@ Item {
         id: host
     }
     MessageBarView {}
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
     SignalSpy {
         id: earlierFinished
         signalName: "finished"
@@ -67,6 +71,29 @@ Item {
         function closeMenu(menu) {
             menu.close()
             tryVerify(function() { return TrackMenus.current === null })
+        }
+
+        // A right button held a moment, as a hand does, opens the menu under the pointer; its
+        // release there chooses nothing.
+        function test_rightButtonReleaseChoosesNothing() {
+            const track = { id: "t1", title: "Nuit" }
+            TestServer.envelope(root.api + "/catalog/tracks", [track])
+            TestServer.envelope(root.api + "/library/favorites", [])
+            const source = createTemporaryObject(sourceComponent, root)
+            tryCompare(source, "ready", true)
+            const row = createTemporaryObject(tileComponent, root, {
+                trackList: source.model, row: 0, trackId: track.id, title: track.title, screen: root
+            })
+            const tapped = createTemporaryObject(spyComponent, root, { target: row, signalName: "tapped" })
+            const menu = findChild(host, "trackMenu")
+            mousePress(row, 60, 20, Qt.RightButton)
+            wait(300)
+            mouseRelease(row, 60, 20, Qt.RightButton)
+            tryCompare(menu, "opened", true)
+            wait(50)
+            verify(menu.opened)
+            compare(tapped.count, 0)
+            closeMenu(menu)
         }
 
         function test_entries_data() {

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Calyra.App
 
 // One track row: cover, title, artist, duration and, for playlists, a remove button. A tap asks
-// for playback (tapped); a right click at the pointer or a long press at the row's centre opens
+// for playback (tapped); a right click (on release) at the pointer or a long press at the row's centre opens
 // the track's context menu. The row itself neither plays nor changes anything.
 ItemDelegate {
     id: tile
@@ -47,9 +47,12 @@ ItemDelegate {
         tile.openMenuAt(centre)
     }
 
-    TapHandler {
+    // On the click's release: opened on the press, the menu would take that release over its
+    // first entry as a choice and play the track.
+    MouseArea {
+        anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onPressedChanged: if (pressed) tile.openMenuAt(point.scenePosition)
+        onClicked: (mouse) => tile.openMenuAt(mapToItem(null, mouse.x, mouse.y))
     }
 
     contentItem: RowLayout {
