@@ -54,6 +54,17 @@ struct Fixture
         [this] { QTRY_VERIFY(list->hasValue() && p1->hasValue() && p2->hasValue()); }();
     }
 
+    // A reload still under way when the server goes would fail, be retried after a pause, and
+    // resume inside a later case with this fixture gone.
+    ~Fixture()
+    {
+        const auto settled = [this] {
+            return !list->value().isLoading() && !p1->value().isLoading() && !p2->value().isLoading();
+        };
+        if (!QTest::qWaitFor(settled, 5000))
+            qWarning("playlist sources still loading at the end of the case");
+    }
+
     [[nodiscard]] int listLoads() const { return h.server.count("GET", kPlaylists); }
     [[nodiscard]] int detailLoads(const QString &id) const { return h.server.count("GET", kPlaylists + '/' + id); }
 
