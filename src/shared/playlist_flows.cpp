@@ -109,43 +109,45 @@ void PlaylistFlows::removeTrack(const QString &trackId)
         remove(trackId);
 }
 
+std::shared_ptr<PlaylistsActions> PlaylistFlows::actions() const
+{
+    DataProviders *data = dataProviders();
+    return data ? data->playlistsActionsProvider() : nullptr;
+}
+
+QCoro::Task<bool> PlaylistFlows::settle(QCoro::Task<> change, QString failureText)
+{
+    QPointer<PlaylistFlows> self(this);
+    const bool done = co_await succeeded(std::move(change));
+    if (!self)
+        co_return false;
+    endSending();
+    if (!done)
+        notifyFailure(failureText);
+    co_return done;
+}
+
 QCoro::Task<> PlaylistFlows::rename(QString name)
 {
     const QString trimmed = name.trimmed();
-    DataProviders *data = dataProviders();
-    if (trimmed.isEmpty() || !data)
+    const std::shared_ptr<PlaylistsActions> playlists = actions();
+    if (trimmed.isEmpty() || !playlists)
         co_return;
-    QPointer<PlaylistFlows> self(this);
-    const std::shared_ptr<PlaylistsActions> actions = data->playlistsActionsProvider();
-    const QString id = playlistId();
     beginSending();
-    QCoro::Task<> change = actions->rename(id, trimmed);
-    const bool done = co_await succeeded(std::move(change));
-    if (!self)
-        co_return;
-    endSending();
-    if (!done)
-        notifyFailure(QStringLiteral("Impossible de renommer la playlist."));
+    QCoro::Task<> change = playlists->rename(playlistId(), trimmed);
+    co_await settle(std::move(change), QStringLiteral("Impossible de renommer la playlist."));
 }
 
 QCoro::Task<> PlaylistFlows::deletePlaylist()
 {
-    DataProviders *data = dataProviders();
-    if (!data)
+    const std::shared_ptr<PlaylistsActions> playlists = actions();
+    if (!playlists)
         co_return;
-    QPointer<PlaylistFlows> self(this);
-    const std::shared_ptr<PlaylistsActions> actions = data->playlistsActionsProvider();
-    const QString id = playlistId();
     beginSending();
-    QCoro::Task<> change = actions->deletePlaylist(id);
-    const bool done = co_await succeeded(std::move(change));
-    if (!self)
-        co_return;
-    endSending();
+    QCoro::Task<> change = playlists->deletePlaylist(playlistId());
+    const bool done = co_await settle(std::move(change), QStringLiteral("Impossible de supprimer la playlist."));
     if (done)
         close();
-    else
-        notifyFailure(QStringLiteral("Impossible de supprimer la playlist."));
 }
 
 QCoro::Task<> PlaylistFlows::openPicker()
@@ -171,38 +173,22 @@ QCoro::Task<> PlaylistFlows::openPicker()
 
 QCoro::Task<> PlaylistFlows::addTracks(QStringList trackIds)
 {
-    DataProviders *data = dataProviders();
-    if (!data)
+    const std::shared_ptr<PlaylistsActions> playlists = actions();
+    if (!playlists)
         co_return;
-    QPointer<PlaylistFlows> self(this);
-    const std::shared_ptr<PlaylistsActions> actions = data->playlistsActionsProvider();
-    const QString id = playlistId();
     beginSending();
-    QCoro::Task<> change = actions->addTracks(id, trackIds);
-    const bool done = co_await succeeded(std::move(change));
-    if (!self)
-        co_return;
-    endSending();
-    if (!done)
-        notifyFailure(QStringLiteral("Impossible d'ajouter les titres."));
+    QCoro::Task<> change = playlists->addTracks(playlistId(), trackIds);
+    co_await settle(std::move(change), QStringLiteral("Impossible d'ajouter les titres."));
 }
 
 QCoro::Task<> PlaylistFlows::remove(QString trackId)
 {
-    DataProviders *data = dataProviders();
-    if (!data)
+    const std::shared_ptr<PlaylistsActions> playlists = actions();
+    if (!playlists)
         co_return;
-    QPointer<PlaylistFlows> self(this);
-    const std::shared_ptr<PlaylistsActions> actions = data->playlistsActionsProvider();
-    const QString id = playlistId();
     beginSending();
-    QCoro::Task<> change = actions->removeTrack(id, trackId);
-    const bool done = co_await succeeded(std::move(change));
-    if (!self)
-        co_return;
-    endSending();
-    if (!done)
-        notifyFailure(QStringLiteral("Impossible de retirer la piste."));
+    QCoro::Task<> change = playlists->removeTrack(playlistId(), trackId);
+    co_await settle(std::move(change), QStringLiteral("Impossible de retirer la piste."));
 }
 
 } // namespace calyra

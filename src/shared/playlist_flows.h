@@ -9,7 +9,11 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 namespace calyra {
+
+class PlaylistsActions;
 
 // The playlist page's flows: renaming, deleting, adding tracks through the picker and removing
 // a track. The page presents `dialog` and answers through the calls below.
@@ -62,6 +66,11 @@ Q_SIGNALS:
 private:
     [[nodiscard]] QString playlistId() const;
     void setDialog(Dialog dialog);
+    // The playlist changes, or null without services.
+    [[nodiscard]] std::shared_ptr<PlaylistsActions> actions() const;
+    // Awaits a change sent after beginSending(); the failure text shows when it fails. True when
+    // it went through and this flow still exists.
+    QCoro::Task<bool> settle(QCoro::Task<> change, QString failureText);
     QCoro::Task<> rename(QString name);
     QCoro::Task<> deletePlaylist();
     QCoro::Task<> openPicker();
