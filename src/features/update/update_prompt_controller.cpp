@@ -37,11 +37,6 @@ UpdatePromptController::UpdatePromptController(Check check, Download download, O
 
 UpdatePromptController::~UpdatePromptController() = default;
 
-UpdatePromptController::Check UpdatePromptController::checkWith(const UpdateService &service)
-{
-    return [service] { return service.checkForUpdate(); };
-}
-
 QCoro::Task<> UpdatePromptController::runStartupCheck(QObject *screen)
 {
     QPointer<UpdatePromptController> self(this);

@@ -15,7 +15,6 @@
 
 namespace calyra {
 
-class UpdateService;
 
 // The update offer at start-up and the download dialog. Screens bind to its properties and
 // forward the buttons; the flows themselves live here.
@@ -50,9 +49,6 @@ public:
     explicit UpdatePromptController(Check check, Download download = {}, OpenFile openFile = {},
                                     QObject *parent = nullptr);
     ~UpdatePromptController() override;
-
-    // The store check of `service`, as the start-up runs it.
-    [[nodiscard]] static Check checkWith(const UpdateService &service);
 
     // Completes when no build is offered, when the check fails in any way, or once the prompt
     // has closed; it never waits for the download. When the prompt is accepted and `screen` (the
