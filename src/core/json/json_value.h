@@ -71,9 +71,11 @@ public:
     template<typename Fn>
     void forEachMember(Fn &&fn) const
     {
-        if (!isObject())
+        // Held by name: iterating the temporary result of get_object() reads freed memory.
+        simdjson::dom::object object;
+        if (!isObject() || m_element.get_object().get(object) != simdjson::SUCCESS)
             return;
-        for (auto field : m_element.get_object().value_unsafe()) {
+        for (auto field : object) {
             fn(field.key, JsonValue(m_document, field.value));
         }
     }
