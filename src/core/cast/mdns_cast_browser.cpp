@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcMdns, "calyra.cast.mdns")
+Q_LOGGING_CATEGORY(lcMdns, "calyra.cast.mdns", QtWarningMsg)
 
 namespace calyra {
 
