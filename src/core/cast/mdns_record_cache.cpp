@@ -60,6 +60,12 @@ bool sameData(const ResourceRecord &a, const ResourceRecord &b)
     return false;
 }
 
+bool usableAddress(const QHostAddress &address)
+{
+    return !address.isNull() && address != QHostAddress(QHostAddress::AnyIPv4) && !address.isMulticast()
+           && !address.isBroadcast();
+}
+
 QMap<QString, QString> readTxt(const QList<QByteArray> &strings)
 {
     QMap<QString, QString> metadata;
@@ -160,7 +166,7 @@ std::optional<CastDevice> MdnsRecordCache::assemble(const Entry &pointer) const
     if (!srv || srv->record.srv.port == 0)
         return std::nullopt;
     const Entry *host = find(pointer.interfaceName, srv->record.srv.target, RecordType::A);
-    if (!host || host->record.address.isNull())
+    if (!host || !usableAddress(host->record.address))
         return std::nullopt;
     const Entry *txt = find(pointer.interfaceName, instance, RecordType::Txt);
 

@@ -73,26 +73,26 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("txt");
         QTest::addColumn<QList<RecordType>>("dropped");
         QTest::addColumn<quint16>("port");
+        QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("expectedName"); // empty: not listed
         QTest::addColumn<QString>("expectedId");
 
         const QByteArray instance = "Chromecast-abc._googlecast._tcp.local";
-        QTest::newRow("complete") << salon().txt << QList<RecordType>{} << quint16(8009) << "Salon"
-                                  << "chromecast-abc";
-        QTest::newRow("no address") << salon().txt << QList<RecordType>{RecordType::A} << quint16(8009) << ""
-                                    << "";
-        QTest::newRow("no SRV") << salon().txt << QList<RecordType>{RecordType::Srv} << quint16(8009) << "" << "";
-        QTest::newRow("port 0") << salon().txt << QList<RecordType>{} << quint16(0) << "" << "";
-        QTest::newRow("no TXT: the instance names it")
-            << salon().txt << QList<RecordType>{RecordType::Txt} << quint16(8009) << "Chromecast-abc"
-            << QString::fromUtf8(instance);
+        const QList<QByteArray> txt = salon().txt;
+        const QList<RecordType> none;
+        QTest::newRow("complete") << txt << none << quint16(8009) << "10.0.0.2" << "Salon" << "chromecast-abc";
+        QTest::newRow("no address") << txt << QList{RecordType::A} << quint16(8009) << "10.0.0.2" << "" << "";
+        QTest::newRow("no SRV") << txt << QList{RecordType::Srv} << quint16(8009) << "10.0.0.2" << "" << "";
+        QTest::newRow("address 0.0.0.0") << txt << none << quint16(8009) << "0.0.0.0" << "" << "";
+        QTest::newRow("multicast address") << txt << none << quint16(8009) << "224.0.0.251" << "" << "";
+        QTest::newRow("port 0") << txt << none << quint16(0) << "10.0.0.2" << "" << "";
+        QTest::newRow("no TXT: the instance names it") << txt << QList{RecordType::Txt} << quint16(8009) << "10.0.0.2"
+                                                       << "Chromecast-abc" << QString::fromUtf8(instance);
         QTest::newRow("keys in any case, the first one counts")
-            << QList<QByteArray>{"ID=first", "id=second", "FN=Bureau", "flag"} << QList<RecordType>{}
-            << quint16(8009) << "Bureau"
-            << "first";
+            << QList<QByteArray>{"ID=first", "id=second", "FN=Bureau", "flag"} << none << quint16(8009) << "10.0.0.2"
+            << "Bureau" << "first";
         QTest::newRow("blank name: the instance label")
-            << QList<QByteArray>{"id=x", "fn=  "} << QList<RecordType>{} << quint16(8009) << "Chromecast-abc"
-            << "x";
+            << QList<QByteArray>{"id=x", "fn=  "} << none << quint16(8009) << "10.0.0.2" << "Chromecast-abc" << "x";
     }
 
     void aReceiverNeedsAnAddressAPortAndAName()
@@ -100,12 +100,14 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, txt);
         QFETCH(QList<RecordType>, dropped);
         QFETCH(quint16, port);
+        QFETCH(QString, address);
         QFETCH(QString, expectedName);
         QFETCH(QString, expectedId);
 
         FakeCastReceiver receiver = salon();
         receiver.txt = txt;
         receiver.port = port;
+        receiver.address = QHostAddress(address);
         QList<ResourceRecord> records = recordsOf({receiver});
         records.removeIf([&](const ResourceRecord &r) { return dropped.contains(r.type); });
         MdnsRecordCache cache;
