@@ -18,6 +18,7 @@ packages=(
   libprotobuf-dev protobuf-compiler
   dbus gnome-keyring
   xvfb xauth openssl xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()
