@@ -2,6 +2,8 @@
 #include "core/cast/cast_frame_reader.h"
 #include "core/cast/cast_frame_writer.h"
 
+#include <google/protobuf/stubs/logging.h>
+
 #include <QtEndian>
 #include <QTest>
 
@@ -54,6 +56,13 @@ QByteArray frameWithBodySize(qsizetype bodySize)
             return frame;
     }
     return {};
+}
+
+int protobufLogLines = 0;
+
+void countProtobufLog(google::protobuf::LogLevel, const char *, int, const std::string &)
+{
+    ++protobufLogLines;
 }
 
 QList<QByteArray> chopped(const QByteArray &bytes, qsizetype size)
@@ -144,6 +153,20 @@ private Q_SLOTS:
         }
         for (const CastFrame &frame : decoded)
             QCOMPARE(frame.nameSpace, sampleFrame().nameSpace);
+    }
+
+    void hostileFramesStayOutOfProtobufsLog()
+    {
+        // A device sending broken frames in a loop must not fill stderr.
+        CastMessage partial = completeMessage();
+        partial.clear_namespace_();
+        protobufLogLines = 0;
+        auto *previous = google::protobuf::SetLogHandler(&countProtobufLog);
+        CastFrameReader reader;
+        QVERIFY(reader.feed(framed(serialized(partial)) + framed(QByteArray::fromHex("ffffffffffffffffff01"))));
+        google::protobuf::SetLogHandler(previous);
+        QCOMPARE(reader.rejectedFrames(), 2);
+        QCOMPARE(protobufLogLines, 0);
     }
 
     void writerAndReaderAgree()
