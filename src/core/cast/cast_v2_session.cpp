@@ -205,10 +205,10 @@ QCoro::Task<> CastV2Session::loadMedia(CastMediaDescription media)
         qCInfo(lcCastSession) << "loading" << target.contentType << "on" << m_device.name;
         setState(CastSessionState::Loading);
         co_await mediaRequest(load, firstStatusTimeout);
-    } catch (const CastError &error) {
+    } catch (...) {
+        // Whatever failed, the next load must not be ignored as if this one were still running.
         if (self) {
             m_loadInFlight = false;
-            qCInfo(lcCastSession) << "load failed:" << error.message();
             if (m_state == CastSessionState::Loading)
                 setState(CastSessionState::Idle);
         }

@@ -67,13 +67,23 @@ private:
 class FakeTransformer final : public CastMediaTransformer
 {
 public:
+    // Each transform first spends one of `failures`, throwing, while any are left.
+    explicit FakeTransformer(std::shared_ptr<int> failures = std::make_shared<int>(0)) : m_failures(std::move(failures)) { }
+
     CastLoadTarget transform(const CastMediaDescription &media, CastMediaProxy &proxy) override
     {
+        if (*m_failures > 0) {
+            --*m_failures;
+            throw std::runtime_error("transform failed");
+        }
         const QUrl stream = proxy.registerStream(media.url, media.headers);
         const QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXTINF:215.500,\n" + stream.toEncoded() + "\n#EXT-X-ENDLIST\n";
         return {proxy.registerDocument(playlist, "application/x-mpegURL"), QStringLiteral("application/x-mpegURL"),
                 QStringLiteral("mp3")};
     }
+
+private:
+    std::shared_ptr<int> m_failures;
 };
 
 CastMediaDescription track(const QUrl &url = QUrl(QStringLiteral("http://127.0.0.1:9/stream/42?token=secret")))
@@ -130,6 +140,7 @@ class TestCastV2Session : public QObject
     std::unique_ptr<FakeCastReceiver> m_receiver;
     std::unique_ptr<FakeServer> m_http;
     std::shared_ptr<ProxyLog> m_proxy;
+    std::shared_ptr<int> m_transformFailures;
     int m_pongs = 0;
 
     std::unique_ptr<CastV2Session> open()
@@ -137,7 +148,8 @@ class TestCastV2Session : public QObject
         auto log = m_proxy;
         FakeServer *server = m_http.get();
         CastV2Session::ProxyFactory factory = [log, server] { return std::make_unique<FakeProxy>(log, server); };
-        return await(CastV2Session::open(m_receiver->device(), std::make_unique<FakeTransformer>(), factory));
+        return await(
+            CastV2Session::open(m_receiver->device(), std::make_unique<FakeTransformer>(m_transformFailures), factory));
     }
 
     // The device pings and waits for our answer: everything it sent before has been handled.
@@ -158,6 +170,7 @@ private Q_SLOTS:
         m_http = std::make_unique<FakeServer>();
         QVERIFY(m_http->listen());
         m_proxy = std::make_shared<ProxyLog>();
+        m_transformFailures = std::make_shared<int>(0);
         m_pongs = 0;
     }
 
@@ -329,6 +342,16 @@ private Q_SLOTS:
         // The next load is not blocked by the failed one.
         m_receiver->setLoadFailure(0);
         await(session->loadMedia(track()));
+        QCOMPARE(session->state(), CastSessionState::Playing);
+    }
+
+    void anyLoadFailureLetsTheNextLoadThrough()
+    {
+        *m_transformFailures = 1;
+        auto session = open();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(session->loadMedia(track())));
+        await(session->loadMedia(track()));
+        QCOMPARE(m_receiver->count(QStringLiteral("LOAD")), 1);
         QCOMPARE(session->state(), CastSessionState::Playing);
     }
 
