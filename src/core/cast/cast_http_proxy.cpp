@@ -110,6 +110,7 @@ void CastHttpProxy::acceptConnections()
         }
         CastProxyContext context;
         context.network = m_network;
+        context.budget = m_budget;
         context.serverOrigin = m_serverOrigin;
         context.lookup = [this](const QByteArray &path) { return m_entries.value(path); };
         m_connections.append(new CastProxyConnection(socket, context, this));

@@ -53,6 +53,7 @@ private:
 
     QTcpServer m_server;
     QNetworkAccessManager *m_network = nullptr;
+    std::shared_ptr<CastTransferBudget> m_budget = std::make_shared<CastTransferBudget>();
     std::function<QString()> m_serverOrigin;
     QHash<QByteArray, std::shared_ptr<const CastProxyEntry>> m_entries;
     QList<QPointer<CastProxyConnection>> m_connections;

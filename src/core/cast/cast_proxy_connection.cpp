@@ -24,6 +24,8 @@ CastProxyConnection::CastProxyConnection(QTcpSocket *socket, const CastProxyCont
 {
     socket->setParent(this);
     socket->setReadBufferSize(kSocketReadBuffer);
+    // Writes are already large chunks; small ones (a head, an error) should not wait for an ACK.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &CastProxyConnection::readRequests);
     connect(socket, &QTcpSocket::disconnected, this, &CastProxyConnection::drop);
     connect(socket, &QTcpSocket::errorOccurred, this, [this] { drop(); });

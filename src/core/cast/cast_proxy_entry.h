@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cast/cast_media.h"
+#include "core/cast/cast_transfer_budget.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -27,6 +28,7 @@ struct CastProxyEntry
 struct CastProxyContext
 {
     QNetworkAccessManager *network = nullptr;
+    std::shared_ptr<CastTransferBudget> budget;
     // The configured server's origin (see originOf); the bearer goes nowhere else.
     std::function<QString()> serverOrigin;
     // Null for a path that is not registered (any more).

@@ -12,10 +12,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Bounds what waits in memory per transfer: the reply's buffer plus the socket's send queue.
-constexpr qint64 kReplyBufferBytes = 128 * 1024;
+// What waits in memory per transfer: the reply's buffer (see CastTransferBudget) plus at most
+// this much queued for the receiver's socket.
 constexpr qint64 kClientHighWater = 128 * 1024;
-constexpr qint64 kChunkBytes = 32 * 1024;
+constexpr qint64 kChunkBytes = 64 * 1024;
 constexpr int kMaxRedirects = 5;
 // For the upstream to start answering; once it does, the receiver's reading sets the pace.
 constexpr auto kAnswerTimeout = 15s;
@@ -52,6 +52,8 @@ CastUpstreamTransfer::CastUpstreamTransfer(const CastProxyEntry &stream, const Q
     , m_context(context)
 {
     connect(client, &QTcpSocket::bytesWritten, this, &CastUpstreamTransfer::pump);
+    if (m_context.budget)
+        m_context.budget->join();
     m_answerTimer = Clock::startTimer(this, kAnswerTimeout, [this] {
         m_answerTimer = nullptr;
         m_timedOut = true;
@@ -63,6 +65,7 @@ CastUpstreamTransfer::CastUpstreamTransfer(const CastProxyEntry &stream, const Q
 
 CastUpstreamTransfer::~CastUpstreamTransfer()
 {
+    leaveBudget();
     if (m_reply) {
         QNetworkReply *reply = m_reply;
         reply->disconnect(this);
@@ -99,7 +102,8 @@ void CastUpstreamTransfer::send(const QUrl &url, int redirectsLeft)
         request.setRawHeader("Range", m_range);
 
     QNetworkReply *reply = m_head ? m_context.network->head(request) : m_context.network->get(request);
-    reply->setReadBufferSize(kReplyBufferBytes);
+    m_bufferBytes = m_context.budget ? m_context.budget->replyBufferBytes() : kClientHighWater;
+    reply->setReadBufferSize(m_bufferBytes);
     m_reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, &CastUpstreamTransfer::onMetaData);
     connect(reply, &QNetworkReply::readyRead, this, &CastUpstreamTransfer::pump);
@@ -196,6 +200,11 @@ void CastUpstreamTransfer::pump()
 {
     if (!m_headSent || m_done || !m_reply || !m_client)
         return;
+    // Follows the budget as other transfers start and end.
+    if (m_context.budget && m_context.budget->replyBufferBytes() != m_bufferBytes) {
+        m_bufferBytes = m_context.budget->replyBufferBytes();
+        m_reply->setReadBufferSize(m_bufferBytes);
+    }
     while (m_client->bytesToWrite() < kClientHighWater) {
         QByteArray chunk = m_reply->read(kChunkBytes);
         if (chunk.isEmpty())
@@ -217,12 +226,20 @@ void CastUpstreamTransfer::finish(Outcome outcome)
     if (m_done)
         return;
     m_done = true;
+    leaveBudget();
     if (m_answerTimer) {
         delete m_answerTimer;
         m_answerTimer = nullptr;
     }
     dropReply();
     Q_EMIT finished(outcome);
+}
+
+void CastUpstreamTransfer::leaveBudget()
+{
+    if (m_context.budget && !m_leftBudget)
+        m_context.budget->leave();
+    m_leftBudget = true;
 }
 
 // Deleting a reply still under way aborts it; aborting inside its own signal upsets QNetworkReply.

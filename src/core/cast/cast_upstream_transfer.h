@@ -40,6 +40,7 @@ private:
     void pump();
     void finish(Outcome outcome);
     void dropReply();
+    void leaveBudget();
 
     CastProxyEntry m_stream;
     bool m_head = false;
@@ -55,6 +56,8 @@ private:
     bool m_done = false;
     qint64 m_length = -1;
     qint64 m_sent = 0;
+    qint64 m_bufferBytes = 0;
+    bool m_leftBudget = false;
 };
 
 } // namespace calyra
