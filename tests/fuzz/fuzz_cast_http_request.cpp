@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     switch (parse.state) {
     case CastHttpParse::State::Incomplete:
         // A head that could still grow is never past the limit.
-        if (input.size() > 2 * kCastHttpMaxHeadBytes + 2)
+        if (input.size() > kCastHttpMaxHeadBytes)
             std::abort();
         return 0;
     case CastHttpParse::State::Invalid:

@@ -37,6 +37,7 @@ public:
     // address first closes.
     bool listen(const QHostAddress &address) override;
     void close() override;
+    // Both give an empty URL while the proxy is not listening.
     QUrl registerStream(const QUrl &upstream, const CastHeaders &headers) override;
     QUrl registerDocument(const QByteArray &body, const QByteArray &contentType) override;
     // Answers under way are cut: nothing is served for a registration once it is dropped.

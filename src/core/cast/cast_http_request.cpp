@@ -112,17 +112,20 @@ QByteArray CastHttpRequest::header(QByteArrayView name) const
 
 CastHttpParse parseCastHttpRequest(QByteArrayView buffer)
 {
+    // Only this much is ever looked at; a head that does not end within it is refused.
+    const QByteArrayView window = buffer.first(qMin(buffer.size(), kCastHttpMaxHeadBytes + 1));
+    const bool full = window.size() > kCastHttpMaxHeadBytes;
     // Empty lines before a request are allowed and skipped.
     qsizetype start = 0;
-    while (start < buffer.size() && (buffer[start] == '\r' || buffer[start] == '\n'))
+    while (start < window.size() && (window[start] == '\r' || window[start] == '\n'))
         ++start;
-    if (start > kCastHttpMaxHeadBytes)
-        return invalid(400);
-    const QByteArrayView head = buffer.sliced(start).first(qMin(buffer.size() - start, kCastHttpMaxHeadBytes + 1));
+    if (start == window.size())
+        return full ? invalid(400) : CastHttpParse{};
+    const QByteArrayView head = window.sliced(start);
 
     const auto requestLine = lineAt(head, 0);
     if (!requestLine)
-        return head.size() > kCastHttpMaxHeadBytes ? invalid(431) : CastHttpParse{};
+        return full ? invalid(431) : CastHttpParse{};
     CastHttpParse result;
     bool http10 = false;
     if (auto failure = checkRequestLine(requestLine->first, result.request, http10))
@@ -132,7 +135,7 @@ CastHttpParse parseCastHttpRequest(QByteArrayView buffer)
     while (true) {
         const auto line = lineAt(head, next);
         if (!line)
-            return head.size() > kCastHttpMaxHeadBytes ? invalid(431) : CastHttpParse{};
+            return full ? invalid(431) : CastHttpParse{};
         next = line->second;
         const QByteArrayView text = line->first;
         if (text.isEmpty())

@@ -29,7 +29,8 @@ struct CastHttpParse
     int errorStatus = 0;     // 400, 405, 431 or 505 when Invalid
 };
 
-// Larger heads are refused: nothing a receiver sends comes near it.
+// Larger heads (empty lines before them included) are refused: nothing a receiver sends comes
+// near it.
 inline constexpr qsizetype kCastHttpMaxHeadBytes = 16 * 1024;
 
 // Reads the request at the start of `buffer`. Everything in it is untrusted: a head that is

@@ -44,7 +44,6 @@ void CastProxyConnection::drop()
         m_socket->disconnect(this);
         m_socket->abort();
     }
-    Q_EMIT closed();
     deleteLater();
 }
 

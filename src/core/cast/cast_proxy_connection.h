@@ -24,9 +24,6 @@ public:
     // Closes at once, cutting any answer under way.
     void drop();
 
-Q_SIGNALS:
-    void closed();
-
 private:
     void readRequests();
     void serve(const CastHttpRequest &request);

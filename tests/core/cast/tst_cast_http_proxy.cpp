@@ -471,6 +471,7 @@ private Q_SLOTS:
         QTest::newRow("oversize head") << "GET " + path + " HTTP/1.1\r\nX-Pad: " + QByteArray(17 * 1024, 'a') + "\r\n\r\n" << 431;
         QTest::newRow("endless request line") << "GET /" + QByteArray(20 * 1024, 'a') << 431;
         QTest::newRow("endless empty lines") << QByteArray(20 * 1024, '\n') << 400;
+        QTest::newRow("empty lines, then an endless request line") << QByteArray(200, '\n') + "GET /" + QByteArray(17 * 1024, 'a') << 431;
     }
     void malformedRequestsAreRefusedAndClosed()
     {
