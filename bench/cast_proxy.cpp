@@ -1,0 +1,288 @@
+// The Cast media proxy against a direct download from the same local server: time to first byte
+// and throughput of a 50 MiB stream, runs interleaved; then the process memory while eight
+// receivers read Range requests through the proxy at once (and stop reading for a while midway).
+// The server runs in a child process, so the memory figures are the proxy's and the readers'.
+//
+//   build/bench/bench_cast_proxy [runs]
+#include "core/api/url_origin.h"
+#include "core/cast/cast_http_proxy.h"
+#include "support/fake_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace calyra;
+
+namespace {
+
+constexpr qint64 kStreamBytes = 50 * 1024 * 1024;
+constexpr int kReaders = 8;
+constexpr qint64 kReaderPauseAfter = 16 * 1024 * 1024;
+constexpr int kReaderPauseMs = 1000;
+const QByteArray kToken = "bench-token";
+
+double msSince(const QElapsedTimer &timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+qint64 rollupKiB(const QByteArray &field)
+{
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+int serve()
+{
+    QByteArray data(kStreamBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i * 131 + i / 4093);
+    test::FakeServer server;
+    server.on("GET", QStringLiteral("/stream"), [data](const test::RecordedRequest &request) {
+        return test::FakeResponse::bytes(request, data, "audio/mpeg");
+    });
+    if (!server.listen())
+        return 1;
+    std::printf("%d\n", server.port());
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+// A receiver: one GET with "Connection: close", the body read as it comes and thrown away.
+class Reader
+{
+public:
+    Reader(const QUrl &url, const QByteArray &range = {})
+    {
+        // Keeps the reader's own share of the memory figure small.
+        m_socket.setReadBufferSize(64 * 1024);
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
+        QByteArray request = "GET " + url.path().toLatin1() + " HTTP/1.1\r\nHost: " + url.host().toLatin1()
+                             + "\r\nConnection: close\r\n";
+        if (!range.isEmpty())
+            request += "Range: " + range + "\r\n";
+        m_request = request + "\r\n";
+        m_clock.start();
+        m_socket.connectToHost(url.host(), quint16(url.port()));
+        m_socket.write(m_request);
+    }
+
+    void pause(int ms)
+    {
+        m_paused = true;
+        QTimer::singleShot(ms, [this] {
+            m_paused = false;
+            read();
+        });
+    }
+    [[nodiscard]] bool done() const { return m_closed || (m_length >= 0 && m_body >= m_length); }
+    [[nodiscard]] bool complete() const { return m_length >= 0 && m_body == m_length; }
+    [[nodiscard]] qint64 body() const { return m_body; }
+    [[nodiscard]] double firstByteMs() const { return m_firstByteMs; }
+    [[nodiscard]] double elapsedMs() const { return m_lastByteMs; }
+    std::function<void(Reader &)> onProgress;
+
+private:
+    void read()
+    {
+        if (m_paused)
+            return;
+        while (m_socket.bytesAvailable() > 0) {
+            const QByteArray chunk = m_socket.read(64 * 1024);
+            if (m_length < 0) {
+                m_head += chunk;
+                const qsizetype end = m_head.indexOf("\r\n\r\n");
+                if (end < 0)
+                    continue;
+                for (const QByteArray &line : m_head.left(end).split('\n')) {
+                    if (line.toLower().startsWith("content-length:"))
+                        m_length = line.mid(15).trimmed().toLongLong();
+                }
+                account(m_head.size() - end - 4);
+                m_head.clear();
+            } else {
+                account(chunk.size());
+            }
+            if (m_paused)
+                return;
+        }
+    }
+    void account(qint64 bytes)
+    {
+        if (bytes > 0 && m_body == 0)
+            m_firstByteMs = msSince(m_clock);
+        m_body += bytes;
+        m_lastByteMs = msSince(m_clock);
+        if (onProgress)
+            onProgress(*this);
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_request;
+    QByteArray m_head;
+    QElapsedTimer m_clock;
+    qint64 m_length = -1;
+    qint64 m_body = 0;
+    double m_firstByteMs = -1;
+    double m_lastByteMs = -1;
+    bool m_closed = false;
+    bool m_paused = false;
+};
+
+struct Download
+{
+    double firstByteMs = -1;
+    double mibPerS = -1;
+};
+
+Download download(const QUrl &url)
+{
+    Reader reader(url);
+    if (!spinUntil([&] { return reader.done(); }) || !reader.complete())
+        return {};
+    return {reader.firstByteMs(), static_cast<double>(reader.body()) / (1024.0 * 1024.0) / (reader.elapsedMs() / 1000.0)};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--serve")
+        return serve();
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+
+    QProcess server;
+    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
+    QByteArray portLine;
+    spinUntil([&] {
+        portLine += server.readAllStandardOutput();
+        return portLine.contains('\n') || server.state() == QProcess::NotRunning;
+    });
+    const int port = portLine.trimmed().toInt();
+    if (port <= 0) {
+        std::fprintf(stderr, "the server did not start\n");
+        return 1;
+    }
+    const QUrl direct(QStringLiteral("http://127.0.0.1:%1/stream").arg(port));
+    const QString origin = originOf(direct);
+    CastHttpProxy proxy([origin] { return origin; });
+    if (!proxy.listen(QHostAddress(QStringLiteral("127.0.0.1")))) {
+        std::fprintf(stderr, "the proxy could not listen\n");
+        return 1;
+    }
+    const QUrl proxied = proxy.registerStream(direct, {{"Authorization", "Bearer " + kToken}});
+
+    // One unmeasured run of each: the first connection and the proxy's first upstream request.
+    download(direct);
+    download(proxied);
+    std::vector<double> directFirst, proxiedFirst, directRate, proxiedRate;
+    bool failed = false;
+    for (int run = 0; run < runs; ++run) {
+        for (int step = 0; step < 2; ++step) {
+            const bool viaProxy = (run + step) % 2 == 1;
+            const Download result = download(viaProxy ? proxied : direct);
+            failed = failed || result.firstByteMs < 0;
+            (viaProxy ? proxiedFirst : directFirst).push_back(result.firstByteMs);
+            (viaProxy ? proxiedRate : directRate).push_back(result.mibPerS);
+        }
+    }
+
+    // Memory: the baseline after the runs above, so what they left allocated is not counted.
+    spinUntil([] { return false; }, 300);
+    const qint64 rssBefore = rollupKiB("Rss");
+    const qint64 pssBefore = rollupKiB("Pss");
+    qint64 rssPeak = rssBefore;
+    qint64 pssPeak = pssBefore;
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        rssPeak = std::max(rssPeak, rollupKiB("Rss"));
+        pssPeak = std::max(pssPeak, rollupKiB("Pss"));
+    });
+    sampler.start(5);
+    std::vector<std::unique_ptr<Reader>> readers;
+    QElapsedTimer concurrent;
+    concurrent.start();
+    for (int i = 0; i < kReaders; ++i) {
+        const QByteArray range = "bytes=" + QByteArray::number(i * 1024 * 1024) + '-';
+        readers.push_back(std::make_unique<Reader>(proxied, range));
+        readers.back()->onProgress = [paused = false](Reader &reader) mutable {
+            if (!paused && reader.body() >= kReaderPauseAfter) {
+                paused = true;
+                reader.pause(kReaderPauseMs);
+            }
+        };
+    }
+    const bool readersDone = spinUntil([&] {
+        return std::all_of(readers.begin(), readers.end(), [](const auto &r) { return r->done(); });
+    }, 300000);
+    const double concurrentMs = msSince(concurrent);
+    sampler.stop();
+    qint64 concurrentBytes = 0;
+    for (const auto &reader : readers) {
+        failed = failed || !reader->complete();
+        concurrentBytes += reader->body();
+    }
+    failed = failed || !readersDone;
+
+    server.terminate();
+    server.waitForFinished(5000);
+
+    const double firstDirect = median(directFirst);
+    const double firstProxied = median(proxiedFirst);
+    const double rateDirect = median(directRate);
+    const double rateProxied = median(proxiedRate);
+    std::printf("A %lld MiB stream from a local server (in its own process), %d runs each, interleaved:\n",
+                kStreamBytes / (1024 * 1024), runs);
+    std::printf("  time to first byte   direct %7.2f ms   proxy %7.2f ms   difference %+6.2f ms\n", firstDirect,
+                firstProxied, firstProxied - firstDirect);
+    std::printf("  throughput           direct %7.1f MiB/s  proxy %7.1f MiB/s  ratio %.2f\n", rateDirect, rateProxied,
+                rateProxied / rateDirect);
+    std::printf("%d readers at once through the proxy, Range from i MiB to the end, each pausing %d ms after %lld MiB:\n",
+                kReaders, kReaderPauseMs, kReaderPauseAfter / (1024 * 1024));
+    std::printf("  %.0f MiB in %.0f ms; growth of the process: RSS %+.1f MiB (peak), PSS %+.1f MiB (peak)\n",
+                static_cast<double>(concurrentBytes) / (1024.0 * 1024.0), concurrentMs,
+                static_cast<double>(rssPeak - rssBefore) / 1024.0, static_cast<double>(pssPeak - pssBefore) / 1024.0);
+    if (failed) {
+        std::printf("SOME TRANSFERS FAILED\n");
+        return 1;
+    }
+    return 0;
+}

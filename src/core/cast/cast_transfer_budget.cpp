@@ -1,0 +1,18 @@
+#include "core/cast/cast_transfer_budget.h"
+
+namespace calyra {
+
+namespace {
+
+constexpr qint64 kTotalBytes = 2 * 1024 * 1024;
+constexpr qint64 kMinBytes = 128 * 1024;
+constexpr qint64 kMaxBytes = 1024 * 1024;
+
+} // namespace
+
+qint64 CastTransferBudget::replyBufferBytes() const
+{
+    return qBound(kMinBytes, kTotalBytes / qMax(1, m_transfers), kMaxBytes);
+}
+
+} // namespace calyra
