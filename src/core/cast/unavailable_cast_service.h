@@ -17,7 +17,7 @@ public:
     {
         (void)device;
         throw CastError(unavailable());
-        co_return nullptr;
+        co_return std::unique_ptr<CastSession>();
     }
 
 private:
