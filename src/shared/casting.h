@@ -25,8 +25,11 @@ class Casting : public QObject
     Q_PROPERTY(calyra::GoogleCastState state READ state NOTIFY stateChanged)
     /// The devices found, each {id, name, protocol}, in the order received.
     Q_PROPERTY(QVariantList devices READ devices NOTIFY stateChanged)
+    /// A search for devices is running.
     Q_PROPERTY(bool discovering READ discovering NOTIFY stateChanged)
+    /// A connection attempt is running.
     Q_PROPERTY(bool connecting READ connecting NOTIFY stateChanged)
+    /// A session with a device is open.
     Q_PROPERTY(bool connected READ connected NOTIFY stateChanged)
     /// The receiver plays (or loads) the cast queue.
     Q_PROPERTY(bool casting READ casting NOTIFY stateChanged)
@@ -34,8 +37,9 @@ class Casting : public QObject
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY stateChanged)
     /// Empty when no device is connected.
     Q_PROPERTY(QString deviceName READ deviceName NOTIFY stateChanged)
-    /// The receiver's position and duration (0 when none), in milliseconds.
+    /// The receiver's position, in milliseconds.
     Q_PROPERTY(double positionMs READ positionMs NOTIFY stateChanged)
+    /// The receiver's duration in milliseconds; 0 when none.
     Q_PROPERTY(double durationMs READ durationMs NOTIFY stateChanged)
     /// The error to show; empty when none.
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
