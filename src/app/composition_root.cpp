@@ -2,6 +2,7 @@
 
 #include "core/api/http_client_provider.h"
 #include "core/audio/calyra_audio_handler.h"
+#include "core/cast/unavailable_cast_service.h"
 #include "core/navigation/router.h"
 #include "core/platform/desktop_color_scheme.h"
 #include "core/session/auth_refresh_service.h"
@@ -14,6 +15,7 @@
 #include "features/auth/login_controller.h"
 #include "features/auth/sso_controller.h"
 #include "features/bootstrap/bootstrap_provider.h"
+#include "features/cast/google_cast_controller.h"
 #include "features/catalog/data/catalog_repository.h"
 #include "features/data_providers.h"
 #include "features/player/player.h"
@@ -33,6 +35,7 @@ CompositionRoot::CompositionRoot(CalyraAudioHandler *audioHandler, SettingsRepos
     : QObject(parent)
     , m_audioHandler(audioHandler)
     , m_settings(settings)
+    , m_castServiceFactory([] { return std::make_unique<UnavailableCastService>(); })
 {
 }
 
@@ -169,6 +172,13 @@ void CompositionRoot::overrideDesktopColorScheme(std::unique_ptr<DesktopColorSch
     m_desktopColorScheme = std::move(desktop);
 }
 
+void CompositionRoot::overrideCastService(CastServiceFactory factory)
+{
+    if (m_googleCast)
+        throw std::logic_error("the cast service is replaced before the Chromecast controller is first used");
+    m_castServiceFactory = std::move(factory);
+}
+
 QCoro::Task<> CompositionRoot::runStartupUpdateCheck(QObject *screen)
 {
     return updatePromptProvider().runStartupCheck(screen);
@@ -222,6 +232,15 @@ TesselPlaybackSync &CompositionRoot::tesselPlaybackSyncProvider()
                                                             [this]() -> CastController & { return tesselProvider(); });
     }
     return *m_tesselSync;
+}
+
+GoogleCastController &CompositionRoot::googleCastProvider()
+{
+    if (!m_googleCast) {
+        m_googleCast = std::make_unique<GoogleCastController>(m_castServiceFactory(), audioHandlerProvider(), m_settings,
+                                                              dioProvider());
+    }
+    return *m_googleCast;
 }
 
 void CompositionRoot::startBackgroundServices()

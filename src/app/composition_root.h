@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace calyra {
@@ -15,10 +16,12 @@ namespace calyra {
 class AuthRefreshService;
 class CalyraAudioHandler;
 class CastController;
+class CastService;
 class CastRepository;
 class BootstrapProvider;
 class DataProviders;
 class DesktopColorScheme;
+class GoogleCastController;
 class HttpClientProvider;
 class LoginController;
 class Player;
@@ -42,6 +45,8 @@ class CompositionRoot : public QObject
     Q_OBJECT
 
 public:
+    using CastServiceFactory = std::function<std::unique_ptr<CastService>()>;
+
     CompositionRoot(CalyraAudioHandler *audioHandler, SettingsRepository &settings, QObject *parent = nullptr);
     ~CompositionRoot() override;
 
@@ -74,6 +79,7 @@ public:
     // Replacements that tests make before the first use of what they replace.
     void overrideUpdateService(UpdateService service);
     void overrideDesktopColorScheme(std::unique_ptr<DesktopColorScheme> desktop);
+    void overrideCastService(CastServiceFactory factory);
 
     // Asks for a newer build and, when there is one, waits until its prompt is closed; never
     // fails. `screen` is the asking screen: no download dialog opens once it is gone.
@@ -87,6 +93,8 @@ public:
     // tesselProvider.
     [[nodiscard]] CastController &tesselProvider();
     [[nodiscard]] TesselPlaybackSync &tesselPlaybackSyncProvider();
+    // googleCastProvider: the Chromecast side, kept for the whole run.
+    [[nodiscard]] GoogleCastController &googleCastProvider();
 
     // What the application root keeps alive for the whole run.
     void startBackgroundServices();
@@ -111,12 +119,14 @@ private:
     std::unique_ptr<LoginController> m_login;
     std::unique_ptr<UpdatePromptController> m_updatePrompt;
     UpdateService m_updateService;
+    CastServiceFactory m_castServiceFactory;
     // Declared last: they hold references to the services above and go first.
     std::unique_ptr<Player> m_player;
     std::unique_ptr<CastRepository> m_castRepository;
     std::unique_ptr<CastController> m_tessel;
     std::unique_ptr<TesselPlaybackSync> m_tesselSync;
     std::unique_ptr<SessionResume> m_resume;
+    std::unique_ptr<GoogleCastController> m_googleCast;
 };
 
 } // namespace calyra

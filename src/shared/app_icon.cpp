@@ -1,6 +1,7 @@
 #include "shared/app_icon.h"
 
 #include "app/icon_painter.h"
+#include "shared/cast_icon_painter.h"
 #include "shared/media_icon_painter.h"
 
 #include <QPainter>
@@ -35,7 +36,7 @@ void AppIcon::setColor(const QColor &color)
 void AppIcon::paint(QPainter *painter)
 {
     const QRectF bounds = boundingRect();
-    if (!paintMediaIcon(*painter, m_name, m_color, bounds))
+    if (!paintMediaIcon(*painter, m_name, m_color, bounds) && !paintCastIcon(*painter, m_name, m_color, bounds))
         paintIcon(*painter, m_name, m_color, bounds);
 }
 

@@ -3,10 +3,12 @@
 #include "core/api/http_client_provider.h"
 #include "core/audio/calyra_audio_handler.h"
 #include "core/session/session_state.h"
+#include "features/cast/google_cast_controller.h"
 #include "features/player/player.h"
 #include "features/tessel/cast_controller.h"
 #include "support/await.h"
 #include "support/fake_audio_backend.h"
+#include "support/fake_cast.h"
 #include "support/test_settings.h"
 
 #include <QTest>
@@ -54,6 +56,39 @@ private Q_SLOTS:
         CompositionRoot root(nullptr, *settings.repository);
         QCOMPARE(root.dioProvider().client()->baseUrl(), QStringLiteral("http://127.0.0.1:8765"));
         QVERIFY(!settings.store->getString(QStringLiteral("server_url")));
+    }
+
+    // Built once, on first use, from the cast service factory in force then.
+    void theChromecastControllerTakesTheServiceOfItsFactory()
+    {
+        test::TestSettings settings;
+        CalyraAudioHandler handler(std::make_unique<test::FakeAudioBackend>());
+        CompositionRoot root(&handler, *settings.repository);
+        int made = 0;
+        root.overrideCastService([&made] {
+            ++made;
+            return std::make_unique<test::FakeCastService>();
+        });
+        GoogleCastController &controller = root.googleCastProvider();
+        QCOMPARE(&root.googleCastProvider(), &controller);
+        QCOMPARE(made, 1);
+        controller.startDiscovery();
+        QVERIFY(controller.state().discovering);
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, root.overrideCastService({}));
+    }
+
+    void withoutASenderCastingIsUnavailable()
+    {
+        test::TestSettings settings;
+        CalyraAudioHandler handler(std::make_unique<test::FakeAudioBackend>());
+        CompositionRoot root(&handler, *settings.repository);
+        GoogleCastController &controller = root.googleCastProvider();
+        controller.startDiscovery();
+        QCOMPARE(controller.state().errorText(), QStringLiteral("Erreur: Diffusion indisponible"));
+        CastDevice device;
+        device.name = QStringLiteral("Salon");
+        test::await(controller.connect(device));
+        QCOMPARE(controller.state().errorText(), QStringLiteral("Connexion impossible à Salon: Diffusion indisponible"));
     }
 };
 

@@ -13,8 +13,11 @@
 #include "core/utils/clock.h"
 #include "features/auth/sso_controller.h"
 #include "features/bootstrap/bootstrap_provider.h"
+#include "features/cast/google_cast_controller.h"
+#include "features/cast/stored_cast_device.h"
 #include "support/await.h"
 #include "support/fake_audio_backend.h"
+#include "support/fake_cast.h"
 #include "support/fake_server.h"
 #include "support/test_settings.h"
 
@@ -306,6 +309,90 @@ private:
     QStringList m_launched;
 };
 
+// The cast sheet's receiver side: a scripted sender behind the run's Chromecast controller.
+class TestCastScript : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestCastScript(CompositionRoot &root, SettingsRepository &settings)
+        : m_root(root)
+        , m_settings(settings)
+    {
+        m_root.overrideCastService([this] {
+            auto service = std::make_unique<FakeCastService>();
+            m_service = service.get();
+            return service;
+        });
+    }
+
+    // Back to not connected, nothing found; `lastDevice` names the remembered device, if any.
+    Q_INVOKABLE void reset(const QString &lastDevice = QString())
+    {
+        GoogleCastController &controller = m_root.googleCastProvider();
+        await(m_settings.setCastLastDevice(lastDevice.isEmpty() ? QString() : storedCastDeviceJson(device(lastDevice))));
+        m_service->connectFailure.reset();
+        m_service->releaseConnects();
+        m_service->discoveryStarts = 0;
+        await(controller.disconnect());
+    }
+    Q_INVOKABLE void announce(const QStringList &names)
+    {
+        CastDeviceList devices;
+        for (const QString &name : names)
+            devices.append(device(name));
+        m_service->announce(devices);
+    }
+    Q_INVOKABLE int discoveryStarts() const { return m_service->discoveryStarts; }
+    Q_INVOKABLE void failConnections(const QString &error) { m_service->connectFailure = error; }
+    Q_INVOKABLE void holdConnections(bool hold)
+    {
+        if (hold)
+            m_service->holdConnects = true;
+        else
+            m_service->releaseConnects();
+    }
+    Q_INVOKABLE void connectTo(const QString &name) { await(m_root.googleCastProvider().connect(device(name))); }
+    // "playing", "paused", "buffering", "idle", "loading" or "disconnected".
+    Q_INVOKABLE void report(const QString &state)
+    {
+        static const QHash<QString, CastSessionState> states{{"playing", CastSessionState::Playing},
+                                                             {"paused", CastSessionState::Paused},
+                                                             {"buffering", CastSessionState::Buffering},
+                                                             {"idle", CastSessionState::Idle},
+                                                             {"loading", CastSessionState::Loading},
+                                                             {"disconnected", CastSessionState::Disconnected}};
+        if (m_service->session)
+            m_service->session->report(states.value(state));
+    }
+    Q_INVOKABLE void reportPosition(double positionMs, double durationMs)
+    {
+        if (!m_service->session)
+            return;
+        Q_EMIT m_service->session->positionChanged(qint64(positionMs));
+        Q_EMIT m_service->session->durationChanged(qint64(durationMs));
+    }
+    // What the receiver was asked, in order.
+    Q_INVOKABLE QStringList sessionCalls() const
+    {
+        return m_service->session ? m_service->session->calls : QStringList();
+    }
+
+private:
+    static CastDevice device(const QString &name)
+    {
+        CastDevice d;
+        d.id = QStringLiteral("id-") + name;
+        d.name = name;
+        d.address = QHostAddress(QStringLiteral("192.168.1.20"));
+        return d;
+    }
+
+    CompositionRoot &m_root;
+    SettingsRepository &m_settings;
+    QPointer<FakeCastService> m_service;
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -328,8 +415,10 @@ public Q_SLOTS:
         m_serverScript = std::make_unique<TestServerScript>(*m_server);
         m_appScript = std::make_unique<TestAppScript>(*m_root, *m_settings, *m_audio);
         m_appScript->watchProfileServices(scriptedDesktop, m_server->baseUrl());
+        m_castScript = std::make_unique<TestCastScript>(*m_root, *m_settings->repository);
         qmlRegisterSingletonInstance("Calyra.Test", 1, 0, "TestServer", m_serverScript.get());
         qmlRegisterSingletonInstance("Calyra.Test", 1, 0, "TestApp", m_appScript.get());
+        qmlRegisterSingletonInstance("Calyra.Test", 1, 0, "TestCast", m_castScript.get());
     }
 
     void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
@@ -339,6 +428,7 @@ public Q_SLOTS:
     {
         AppBridge::install(nullptr);
         Clock::reset();
+        m_castScript.reset();
         m_appScript.reset();
         m_serverScript.reset();
         m_root.reset();
@@ -354,6 +444,7 @@ private:
     std::unique_ptr<CompositionRoot> m_root;
     std::unique_ptr<TestServerScript> m_serverScript;
     std::unique_ptr<TestAppScript> m_appScript;
+    std::unique_ptr<TestCastScript> m_castScript;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_qml, Setup)

@@ -329,4 +329,53 @@ TestCase {
             mouseClick(list.itemAtIndex(3))
         })
     }
+
+    // The cast sheet over the window: connected and casting, then searching with two devices found.
+    Component {
+        id: castSheetComponent
+        CastSheet {}
+    }
+
+    function test_castSheet() {
+        if (TestApp.screenshotDir === "")
+            skip("CALYRA_SCREENSHOT_DIR is not set")
+        const layouts = [
+            { name: "cast-sheet-casting", prepare: () => {
+                TestCast.reset("Salon")
+                TestApp.loadQueue(["Aube", "Brume"])
+                TestCast.connectTo("Salon")
+                TestCast.report("playing")
+                TestCast.reportPosition(60000, 240000)
+            } },
+            { name: "cast-sheet-devices", prepare: () => {
+                TestCast.reset("Salon")
+                Casting.startDiscovery()
+                TestCast.announce(["Salon", "Chambre d’amis"])
+            } }
+        ]
+        for (const layout of layouts) {
+            for (const mode of ["dark", "light"]) {
+                for (const size of testCase.sizes) {
+                    App.themeMode.mode = mode
+                    layout.prepare()
+                    const window = createTemporaryObject(windowComponent, testCase,
+                                                         { width: size.width, height: size.height, visible: true })
+                    waitForRendering(window.contentItem, 5000)
+                    const sheet = castSheetComponent.createObject(window.contentItem)
+                    sheet.open()
+                    tryCompare(sheet, "opened", true)
+                    // Stopped for the picture: a running spinner never settles.
+                    Casting.stopDiscovery()
+                    waitForRendering(window.contentItem, 5000)
+                    const path = TestApp.screenshotDir + "/" + layout.name + "-" + mode + "-" + size.width + "x"
+                                 + size.height + ".png"
+                    // The whole window: the sheet lives in its overlay.
+                    grabImage(window.contentItem).save(path)
+                    sheet.destroy()
+                    window.destroy()
+                }
+            }
+        }
+        TestCast.reset()
+    }
 }

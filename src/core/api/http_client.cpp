@@ -1,5 +1,6 @@
 #include "core/api/http_client.h"
 
+#include "core/api/http_peek.h"
 #include "core/api/http_transport.h"
 
 #include <QJsonDocument>
@@ -92,6 +93,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
     auto self = shared_from_this();
     co_return co_await sendRequest(*m_network, std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::peek(HttpRequest request, std::chrono::milliseconds firstChunkWait)
+{
+    auto self = shared_from_this();
+    co_return co_await peekRequest(*m_network, std::move(request), firstChunkWait);
 }
 
 QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request)

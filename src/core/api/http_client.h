@@ -50,6 +50,9 @@ public:
 
     // Sends without running the interceptors (the transport step of the chain).
     QCoro::Task<HttpResponse> send(HttpRequest request);
+    // The headers and the first chunk of a GET's answer, without the interceptors; the rest of
+    // the body is not read (see peekRequest).
+    QCoro::Task<HttpResponse> peek(HttpRequest request, std::chrono::milliseconds firstChunkWait);
 
 private:
     explicit HttpClient(Options options);
