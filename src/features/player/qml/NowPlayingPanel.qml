@@ -70,7 +70,7 @@ Flickable {
                     height: artworkFrame.side + 1.2 * spread
                     radius: 16 + spread
                     color: "black"
-                    opacity: 0.04
+                    opacity: 0.025
                 }
             }
             TrackArtwork {

@@ -25,7 +25,7 @@ Item {
             height: root.height + 2 * spread
             radius: width / 2
             color: "black"
-            opacity: 0.05
+            opacity: 0.03
         }
     }
 
