@@ -168,6 +168,70 @@ const QHash<QString, Draw> &icons()
              fill(p, c);
              p.drawEllipse(QPointF(13, 13.2), 2.2, 2.2);
          }},
+        // The player screens.
+        {QStringLiteral("headphones_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             QPainterPath band;
+             band.moveTo(4, 15);
+             band.lineTo(4, 12);
+             band.arcTo(QRectF(4, 4, 16, 16), 180, -180);
+             band.lineTo(20, 15);
+             p.drawPath(band);
+             fill(p, c);
+             p.drawRoundedRect(QRectF(3, 13, 5, 8), 1.6, 1.6);
+             p.drawRoundedRect(QRectF(16, 13, 5, 8), 1.6, 1.6);
+         }},
+        {QStringLiteral("keyboard_arrow_down_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawPolyline(QPolygonF({{6, 9}, {12, 15}, {18, 9}}));
+         }},
+        {QStringLiteral("close_rounded"), [](QPainter &p, const QColor &c) { lines(p, c, {{6, 6, 18, 18}, {18, 6, 6, 18}}); }},
+        {QStringLiteral("lyrics_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawPath(polygon({{4, 4}, {20, 4}, {20, 16}, {9, 16}, {4, 20}}));
+             p.drawLine(QLineF(8, 8, 16, 8));
+             p.drawLine(QLineF(8, 12, 13, 12));
+         }},
+        {QStringLiteral("cast_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawPolyline(QPolygonF({{3, 8}, {3, 5}, {21, 5}, {21, 19}, {14, 19}}));
+             p.drawArc(QRectF(-6, 10, 18, 18), 0, 90 * 16);
+             p.drawArc(QRectF(-2, 14, 10, 10), 0, 90 * 16);
+             fill(p, c);
+             p.drawEllipse(QPointF(3.5, 19), 1.5, 1.5);
+         }},
+        {QStringLiteral("cast_connected_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawPolyline(QPolygonF({{3, 8}, {3, 5}, {21, 5}, {21, 19}, {14, 19}}));
+             p.drawArc(QRectF(-6, 10, 18, 18), 0, 90 * 16);
+             p.drawArc(QRectF(-2, 14, 10, 10), 0, 90 * 16);
+             fill(p, c);
+             p.drawEllipse(QPointF(3.5, 19), 1.5, 1.5);
+             p.drawRect(QRectF(6, 8, 12, 8));
+         }},
+        {QStringLiteral("repeat_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawPolyline(QPolygonF({{4, 12}, {4, 8}, {19, 8}}));
+             p.drawPolyline(QPolygonF({{16, 5}, {19, 8}, {16, 11}}));
+             p.drawPolyline(QPolygonF({{20, 12}, {20, 16}, {5, 16}}));
+             p.drawPolyline(QPolygonF({{8, 13}, {5, 16}, {8, 19}}));
+         }},
+        {QStringLiteral("repeat_one_rounded"),
+         [](QPainter &p, const QColor &c) {
+             stroke(p, c);
+             p.drawPolyline(QPolygonF({{4, 12}, {4, 8}, {19, 8}}));
+             p.drawPolyline(QPolygonF({{16, 5}, {19, 8}, {16, 11}}));
+             p.drawPolyline(QPolygonF({{20, 12}, {20, 16}, {5, 16}}));
+             p.drawPolyline(QPolygonF({{8, 13}, {5, 16}, {8, 19}}));
+             stroke(p, c, 1.6);
+             p.drawPolyline(QPolygonF({{11, 11}, {12.2, 10.2}, {12.2, 14}}));
+         }},
     };
     return table;
 }

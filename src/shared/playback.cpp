@@ -61,18 +61,8 @@ void Playback::connectHandler()
     }
     if (m_handler) {
         connect(m_handler, &CalyraAudioHandler::mediaItemChanged, this, &Playback::mediaItemChanged);
-        connect(m_handler, &CalyraAudioHandler::playbackStateChanged, this, [this](const PlaybackState &state) {
-            if (state.playing == m_playing)
-                return;
-            m_playing = state.playing;
-            Q_EMIT playingChanged();
-        });
     }
-    const bool wasPlaying = m_playing;
-    m_playing = m_handler && m_handler->playbackState().playing;
     Q_EMIT mediaItemChanged();
-    if (wasPlaying != m_playing)
-        Q_EMIT playingChanged();
 }
 
 Player *Playback::player()
@@ -109,11 +99,6 @@ QString Playback::coverAddress() const
         .value_or(QString());
 }
 
-bool Playback::playing() const
-{
-    return m_playing;
-}
-
 void Playback::playFromList(QObject *trackList, int index)
 {
     const auto *model = qobject_cast<TrackListModel *>(trackList);
@@ -133,24 +118,6 @@ void Playback::playTrack(QObject *trackDetailSource)
     const auto *source = qobject_cast<TrackDetailSource *>(trackDetailSource);
     if (Player *p = player(); p && source && source->ready())
         unreported(p->playTrack(source->track()));
-}
-
-void Playback::togglePlayPause()
-{
-    if (Player *p = player())
-        unreported(m_playing ? p->pause() : p->play());
-}
-
-void Playback::previous()
-{
-    if (Player *p = player())
-        unreported(p->skipToPrevious());
-}
-
-void Playback::next()
-{
-    if (Player *p = player())
-        unreported(p->skipToNext());
 }
 
 } // namespace calyra

@@ -13,8 +13,8 @@ namespace calyra {
 class CalyraAudioHandler;
 class Player;
 
-// Playback for QML: starting lists and tracks from the screens' models and sources, and what the
-// mini player shows and sends. Failures of playback started here go to the player's caller
+// Playback for QML: starting lists and tracks from the screens' models and sources, and the
+// current item as the player screens show it (transport goes through TransportControls). Failures of playback started here go to the player's caller
 // unchanged; screens do not report them.
 class Playback : public QObject
 {
@@ -29,8 +29,6 @@ class Playback : public QObject
     Q_PROPERTY(QString artist READ artist NOTIFY mediaItemChanged)
     /// Where the current item's cover loads from; empty without one.
     Q_PROPERTY(QString coverAddress READ coverAddress NOTIFY mediaItemChanged)
-    /// True while playing (false before any playback state).
-    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
 
 public:
     static Playback *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -39,7 +37,6 @@ public:
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString artist() const;
     [[nodiscard]] QString coverAddress() const;
-    [[nodiscard]] bool playing() const;
 
     // The whole list of a track list model, from row `index`.
     Q_INVOKABLE void playFromList(QObject *trackList, int index);
@@ -47,13 +44,9 @@ public:
     Q_INVOKABLE void playShuffled(QObject *trackList);
     // The one track a TrackDetailSource holds.
     Q_INVOKABLE void playTrack(QObject *trackDetailSource);
-    Q_INVOKABLE void togglePlayPause();
-    Q_INVOKABLE void previous();
-    Q_INVOKABLE void next();
 
 Q_SIGNALS:
     void mediaItemChanged();
-    void playingChanged();
 
 private:
     explicit Playback(QObject *parent = nullptr);
@@ -61,7 +54,6 @@ private:
     [[nodiscard]] Player *player();
 
     QPointer<CalyraAudioHandler> m_handler;
-    bool m_playing = false;
 };
 
 } // namespace calyra

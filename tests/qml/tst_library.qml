@@ -53,7 +53,7 @@ Item {
 
         function cleanup() {
             // Nothing here starts playback; a player left playing would change later cases.
-            verify(!Playback.playing)
+            verify(!TransportControls.playing)
         }
 
         function init() {

@@ -113,9 +113,9 @@ Item {
         }
 
         function cleanup() {
-            if (Playback.playing)
-                Playback.togglePlayPause()
-            tryCompare(Playback, "playing", false)
+            if (TransportControls.playing)
+                TransportControls.togglePlayPause()
+            tryCompare(TransportControls, "playing", false)
             TestApp.loadQueue([])
         }
 

@@ -58,7 +58,7 @@ Item {
             const playPause = findChild(bar, "playPauseButton")
             compare(playPause.ToolTip.text, "Lire")
             mouseClick(playPause)
-            tryCompare(Playback, "playing", true)
+            tryCompare(TransportControls, "playing", true)
             compare(playPause.ToolTip.text, "Mettre en pause")
             compare(findChild(bar, "previousButton").tip, "Titre précédent")
 
@@ -69,7 +69,7 @@ Item {
             mouseClick(bar, bar.width / 2, bar.height / 2)
             compare(App.router.path, "/player")
             mouseClick(playPause)
-            tryCompare(Playback, "playing", false)
+            tryCompare(TransportControls, "playing", false)
         }
     }
 }

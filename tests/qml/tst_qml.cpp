@@ -246,6 +246,23 @@ public:
             titles.append(item.title);
         return titles;
     }
+    // Player screens: the fake engine's stream lengths and the seeks it was asked for.
+    // How long the stream of the track titled `title` lasts from its next load; negative: unknown.
+    Q_INVOKABLE void setStreamDuration(const QString &title, int ms)
+    {
+        auto &backend = static_cast<FakeAudioBackend &>(m_audio.backend());
+        backend.setDurationFor(QStringLiteral("http://127.0.0.1:9/stream/") + title.toLower(),
+                               ms < 0 ? std::nullopt : std::optional(std::chrono::milliseconds(ms)));
+    }
+    // What the engine was asked to seek to, in milliseconds, oldest first.
+    Q_INVOKABLE QVariantList engineSeeks() const
+    {
+        QVariantList seeks;
+        for (const auto &position : static_cast<FakeAudioBackend &>(m_audio.backend()).seeks())
+            seeks.append(qint64(std::chrono::duration_cast<std::chrono::milliseconds>(position).count()));
+        return seeks;
+    }
+
     Q_INVOKABLE static void setClockScale(double scale) { Clock::setScale(scale); }
     Q_INVOKABLE static void resetClock() { Clock::reset(); }
     // Moves the logical clock on: timers due by then fire on the next turn of the event loop.

@@ -11,7 +11,7 @@ TestCase {
     when: windowShown
 
     readonly property string bootstrapPath: "/api/calyra/apps/v2/bootstrap"
-    readonly property var sizes: [Qt.size(1100, 720), Qt.size(700, 900)]
+    property var sizes: [Qt.size(1100, 720), Qt.size(700, 900)]
 
     Component {
         id: windowComponent
@@ -377,5 +377,72 @@ TestCase {
             }
         }
         TestCast.reset()
+    }
+
+    // The full player: empty, playing with time-coded lyrics beside it (the side panel needs a
+    // body of 860, so a wider window shows it too), and on a narrow window with the lyrics dialog.
+    function preparePlayer() {
+        TestApp.signIn()
+        serveCovers()
+        let text = "[ar:Quelqu’un]\n"
+        const words = ["Le matin se lève sur la ville", "Les rues encore pleines de brume", "On marche sans savoir où",
+                       "La lumière tombe des toits", "Et le jour commence enfin", "Un café fume à la fenêtre",
+                       "Les oiseaux reprennent leur chant", "Tout recommence, tout est neuf", "On garde la nuit en poche",
+                       "Pour la relire plus tard"]
+        for (let i = 0; i < words.length; ++i)
+            text += "[00:" + String(5 + i * 5).padStart(2, "0") + ".00]" + words[i] + "\n"
+        TestServer.envelope(api + "/catalog/tracks/aube/lyrics", { lyrics: text, synced: true })
+        TestApp.loadQueue(["Aube", "Brume", "Cendre", "Aube", "Dune"], coverOf(1))
+        TransportControls.seek(26000)
+        App.router.go("/player")
+    }
+
+    function playerShown(window) {
+        const screen = findChild(window.contentItem, "fullPlayerScreen")
+        return screen && coversShown(window, 1) && TransportControls.positionMs === 26000
+    }
+
+    function showLyricsTab(window) {
+        const tab = findChild(window.contentItem, "lyricsTab")
+        if (tab)
+            mouseClick(tab)
+    }
+
+    // The fifth line lit, its restyling over.
+    function lineLit(synced) {
+        const line = synced && synced.visible && synced.activeIndex === 4 && synced.itemAtIndex(4)
+        return line && line.opacity === 1 && Qt.colorEqual(line.color, App.theme.primary)
+    }
+
+    function lyricsShown(window) {
+        return !findChild(window.contentItem, "sidePanel") || lineLit(findChild(window.contentItem, "syncedLyrics"))
+    }
+
+    function test_player() {
+        shoot("player-empty", () => {
+            TestApp.signIn()
+            App.router.go("/player")
+        }, window => {
+            const empty = findChild(window.contentItem, "emptyPlayer")
+            return empty && empty.visible
+        })
+        shoot("player-playing", preparePlayer, window => playerShown(window) && lyricsShown(window), showLyricsTab)
+        const dialogOf = window => findChild(findChild(window.contentItem, "fullPlayerScreen"), "lyricsDialog")
+        shoot("player-lyrics-dialog", preparePlayer, window => {
+            const button = findChild(window.contentItem, "lyricsButton")
+            if (!button.visible)
+                return playerShown(window)
+            const dialog = dialogOf(window)
+            return dialog && dialog.opened && lineLit(findChild(dialog.contentItem, "syncedLyrics"))
+        }, window => {
+            tryVerify(() => playerShown(window))
+            const button = findChild(window.contentItem, "lyricsButton")
+            if (button.visible)
+                mouseClick(button)
+        })
+        const sizes = testCase.sizes
+        testCase.sizes = [Qt.size(1400, 860)]
+        shoot("player-wide", preparePlayer, window => playerShown(window) && lyricsShown(window), showLyricsTab)
+        testCase.sizes = sizes
     }
 }

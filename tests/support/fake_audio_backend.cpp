@@ -114,7 +114,7 @@ void FakeAudioBackend::scriptLoads(const QList<std::optional<QString>> &outcomes
     m_script = outcomes;
 }
 
-void FakeAudioBackend::setDurationFor(const QString &url, Duration duration)
+void FakeAudioBackend::setDurationFor(const QString &url, std::optional<Duration> duration)
 {
     m_durations.insert(url, duration);
 }
@@ -217,7 +217,7 @@ void FakeAudioBackend::settle(FileId id, const std::optional<QString> &failure)
 
 void FakeAudioBackend::startLoaded(FileId id, const QString &url)
 {
-    m_duration = m_durations.value(url, defaultDuration);
+    m_duration = m_durations.value(url, std::optional<Duration>(defaultDuration));
     if (!m_position)
         m_position = Duration::zero();
     Q_EMIT durationChanged();

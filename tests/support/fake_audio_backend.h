@@ -56,8 +56,8 @@ public:
     void setAutoLoad(bool enabled) { m_autoLoad = enabled; }
     // setNext() accepts nothing, as an engine that cannot prepare a following file.
     void setRefuseNext(bool refuse) { m_refuseNext = refuse; }
-    // The duration a loaded URL reports (default 100 s).
-    void setDurationFor(const QString &url, Duration duration);
+    // The duration a loaded URL reports (default 100 s); none leaves it unknown.
+    void setDurationFor(const QString &url, std::optional<Duration> duration);
 
     // Settles the open load of the current file.
     void completeLoad();
@@ -103,7 +103,7 @@ private:
     bool m_refuseNext = false;
     QList<std::optional<QString>> m_script;
     QHash<QString, QString> m_failingUrls;
-    QHash<QString, Duration> m_durations;
+    QHash<QString, std::optional<Duration>> m_durations;
 
     bool m_paused = false;
     bool m_buffering = false;

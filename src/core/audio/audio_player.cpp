@@ -501,9 +501,19 @@ void AudioPlayer::emitPositionIfChanged()
     Q_EMIT positionChanged();
 }
 
+void AudioPlayer::setPositionWatched(bool watched)
+{
+    if (watched == m_positionWatched)
+        return;
+    m_positionWatched = watched;
+    if (watched)
+        emitPositionIfChanged();
+    updatePositionTimer();
+}
+
 void AudioPlayer::updatePositionTimer()
 {
-    if (!m_playing || !fileActive()) {
+    if (!m_playing || !fileActive() || !m_positionWatched) {
         m_positionTimer.stop();
         return;
     }

@@ -123,6 +123,11 @@ public:
 
     // The position timer's period while playing: duration / 800, kept within 16..200 ms.
     [[nodiscard]] static Duration positionInterval(std::optional<Duration> duration);
+    // Position ticks serve only what shows them: with nothing shown (a minimised window) the
+    // timer stops, and reads of position() stay exact. Back on, the position is sent at once.
+    void setPositionWatched(bool watched);
+    // True while the position timer runs.
+    [[nodiscard]] bool pollingPosition() const { return m_positionTimer.isActive(); }
 
 Q_SIGNALS:
     void playbackEventOccurred(const calyra::PlaybackEvent &event);
@@ -190,6 +195,7 @@ private:
 
     PlaybackEvent m_lastEvent;
     QTimer m_positionTimer;
+    bool m_positionWatched = true;
     std::optional<qint64> m_lastEmittedPosition;
 };
 

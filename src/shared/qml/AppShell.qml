@@ -27,6 +27,22 @@ Item {
             page.screen.focusField()
     }
 
+    // Transport keys act on every page, but never on what is being typed; Space also leaves a
+    // focused button to press itself.
+    function transportKeysFree(space) {
+        const item = Window.activeFocusItem
+        if (!item)
+            return true
+        if ("cursorPosition" in item && "selectByMouse" in item)
+            return false
+        return !(space && "checkable" in item && "autoRepeat" in item)
+    }
+
+    function openPlayer() {
+        if (!App.router.path.startsWith("/player"))
+            App.router.pushNamed("player")
+    }
+
     // Pages leave with a transition; what they do on a timer must stop as soon as they go.
     function markClosing(operation) {
         if (operation === Router.Push)
@@ -121,6 +137,44 @@ Item {
     Shortcut {
         sequence: "Ctrl+F"
         onActivated: shell.openSearch()
+    }
+
+    // The position ticks only while the window shows something.
+    Binding {
+        target: TransportControls
+        property: "watched"
+        value: shell.Window.visibility !== Window.Minimized && shell.Window.visibility !== Window.Hidden
+    }
+
+    Shortcut {
+        sequence: "Space"
+        enabled: shell.transportKeysFree(true)
+        onActivated: TransportControls.togglePlayPause()
+    }
+    Shortcut {
+        sequence: "Ctrl+Right"
+        enabled: shell.transportKeysFree(false)
+        onActivated: TransportControls.next()
+    }
+    Shortcut {
+        sequence: "Ctrl+Left"
+        enabled: shell.transportKeysFree(false)
+        onActivated: TransportControls.previous()
+    }
+    Shortcut {
+        sequence: "Shift+Right"
+        enabled: shell.transportKeysFree(false)
+        onActivated: TransportControls.seekBy(10000)
+    }
+    Shortcut {
+        sequence: "Shift+Left"
+        enabled: shell.transportKeysFree(false)
+        onActivated: TransportControls.seekBy(-10000)
+    }
+    Shortcut {
+        sequence: "Ctrl+L"
+        enabled: shell.transportKeysFree(false)
+        onActivated: shell.openPlayer()
     }
 
     Component {

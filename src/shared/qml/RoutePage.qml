@@ -45,6 +45,7 @@ FocusScope {
         case "settings": return settingsScreen
         case "library": return libraryScreen
         case "playlist-detail": return playlistScreen
+        case "player": return playerScreen
         case "": return errorPage
         default: return placeholder
         }
@@ -106,6 +107,10 @@ FocusScope {
             playlistId: page.params.id
             shown: page.shown
         }
+    }
+    Component {
+        id: playerScreen
+        FullPlayerScreen {}
     }
     Component {
         id: errorPage

@@ -312,6 +312,30 @@ private Q_SLOTS:
         QCOMPARE(emitted, (QList<qint64>{1000, 1250, 1500}));
 
     }
+
+    // Nobody shows the position (minimised window): no timer; shown again, it is sent at once.
+    void positionTimerStopsWhileUnwatched()
+    {
+        Fixture f;
+        f.load(1, 0);
+        QList<qint64> emitted;
+        connect(&f.player, &AudioPlayer::positionChanged, &f.player,
+                [&] { emitted.append(f.player.positionMs()); });
+        await(f.player.play());
+        QVERIFY(f.player.pollingPosition());
+
+        f.player.setPositionWatched(false);
+        QVERIFY(!f.player.pollingPosition());
+        f.backend.setPosition(AudioBackend::Duration(4000));
+        await(f.player.pause());
+        await(f.player.play());
+        QVERIFY(!f.player.pollingPosition());
+
+        f.player.setPositionWatched(true);
+        QCOMPARE(emitted.last(), 4000);
+        QVERIFY(f.player.pollingPosition());
+        QCOMPARE(f.player.positionMs(), 4000);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAudioPlayer)

@@ -32,6 +32,25 @@ private Q_SLOTS:
         QCOMPARE(formatMs(ms), expected);
         QCOMPARE(formatDuration(std::chrono::milliseconds(ms)), expected);
     }
+
+    void playbackTimeGainsHoursFromOneHour_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << "0:00";
+        QTest::newRow("negative") << qint64(-1) << "0:00";
+        QTest::newRow("just under an hour") << qint64(3'599'999) << "59:59";
+        QTest::newRow("one hour") << qint64(3'600'000) << "1:00:00";
+        QTest::newRow("padded minutes and seconds") << qint64(3'600'000 + 5 * 60'000 + 7'000) << "1:05:07";
+        QTest::newRow("many hours") << qint64(12) * 3'600'000 + 59 * 60'000 + 59'999 << "12:59:59";
+    }
+
+    void playbackTimeGainsHoursFromOneHour()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, expected);
+        QCOMPARE(formatPlaybackTime(ms), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TimeFormatTest)

@@ -85,7 +85,7 @@ Rectangle {
             objectName: "previousButton"
             iconName: "skip_previous_rounded"
             tip: "Titre précédent"
-            onClicked: Playback.previous()
+            onClicked: TransportControls.previous()
         }
 
         RoundButton {
@@ -94,9 +94,9 @@ Rectangle {
             implicitWidth: 44
             implicitHeight: 44
             highlighted: true
-            onClicked: Playback.togglePlayPause()
+            onClicked: TransportControls.togglePlayPause()
             ToolTip.visible: hovered
-            ToolTip.text: Playback.playing ? "Mettre en pause" : "Lire"
+            ToolTip.text: TransportControls.playing ? "Mettre en pause" : "Lire"
 
             contentItem: Item {
                 AppIcon {
@@ -104,7 +104,7 @@ Rectangle {
                     anchors.centerIn: parent
                     width: 24
                     height: 24
-                    name: Playback.playing ? "pause_rounded" : "play_arrow_rounded"
+                    name: TransportControls.playing ? "pause_rounded" : "play_arrow_rounded"
                     color: App.theme.onPrimary
                     // Runs only when the icon changes.
                     onNameChanged: iconSwap.restart()
@@ -125,7 +125,7 @@ Rectangle {
             objectName: "nextButton"
             iconName: "skip_next_rounded"
             tip: "Titre suivant"
-            onClicked: Playback.next()
+            onClicked: TransportControls.next()
         }
     }
 }

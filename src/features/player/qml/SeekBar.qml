@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Calyra.App
+
+// The position in the track over a 5 high bar with what is loaded behind it, the elapsed and
+// total times under it. Tapping or dragging asks to seek to the chosen position; while dragging,
+// the bar follows the pointer instead of the playback.
+Item {
+    id: seekBar
+
+    property real positionMs: 0
+    property real durationMs: 0
+    property real bufferedMs: 0
+
+    signal seekRequested(real positionMs)
+
+    readonly property real shownMs: area.pressed ? area.chosenMs : positionMs
+    readonly property real progress: fractionOf(shownMs)
+
+    function fractionOf(ms) {
+        return durationMs > 0 ? Math.min(1, Math.max(0, ms / durationMs)) : 0
+    }
+
+    objectName: "seekBar"
+    implicitHeight: track.height + times.implicitHeight
+
+    Item {
+        id: track
+        objectName: "seekTrack"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 30
+
+        readonly property color baseColor: App.theme.onSurface
+
+        Rectangle {
+            id: base
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            height: 5
+            radius: 2.5
+            color: Qt.rgba(track.baseColor.r, track.baseColor.g, track.baseColor.b, 0.12)
+        }
+        Rectangle {
+            objectName: "seekBuffered"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width * seekBar.fractionOf(seekBar.bufferedMs)
+            height: 5
+            radius: 2.5
+            color: Qt.rgba(track.baseColor.r, track.baseColor.g, track.baseColor.b, 0.24)
+        }
+        Rectangle {
+            objectName: "seekProgress"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width * seekBar.progress
+            height: 5
+            radius: 2.5
+            color: App.theme.primary
+        }
+        Rectangle {
+            objectName: "seekGlow"
+            visible: area.pressed
+            x: parent.width * seekBar.progress - width / 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: 60
+            height: 60
+            radius: 30
+            color: Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.2)
+        }
+        Rectangle {
+            objectName: "seekThumb"
+            x: parent.width * seekBar.progress - width / 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            radius: 10
+            color: App.theme.primary
+        }
+
+        MouseArea {
+            id: area
+            objectName: "seekArea"
+            property real chosenMs: 0
+
+            function msAt(x) {
+                return seekBar.durationMs * Math.min(1, Math.max(0, x / width))
+            }
+
+            anchors.fill: parent
+            enabled: seekBar.durationMs > 0
+            cursorShape: Qt.PointingHandCursor
+            preventStealing: true
+            onPressed: (mouse) => chosenMs = msAt(mouse.x)
+            onPositionChanged: (mouse) => chosenMs = msAt(mouse.x)
+            onReleased: (mouse) => seekBar.seekRequested(msAt(mouse.x))
+        }
+    }
+
+    RowLayout {
+        id: times
+        anchors.top: track.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+
+        Label {
+            objectName: "elapsedTime"
+            text: TransportControls.formatTime(seekBar.shownMs)
+            font.pixelSize: 12
+            color: App.theme.onSurface
+            opacity: 0.62
+        }
+        Item { Layout.fillWidth: true }
+        Label {
+            objectName: "totalTime"
+            text: TransportControls.formatTime(seekBar.durationMs)
+            font.pixelSize: 12
+            color: App.theme.onSurface
+            opacity: 0.62
+        }
+    }
+}

@@ -1,0 +1,265 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Calyra.App
+import Calyra.Test
+
+Item {
+    id: root
+    width: 1100
+    height: 720
+    visible: true
+
+    Component {
+        id: screenComponent
+        FullPlayerScreen {
+            width: root.width
+            height: root.height
+        }
+    }
+    Component {
+        id: sidePanelComponent
+        SidePanel {
+            width: 400
+            height: 500
+        }
+    }
+    Component {
+        id: shellComponent
+        AppShell {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    TestCase {
+        name: "Player"
+        when: windowShown
+
+        function initTestCase() {
+            TestApp.signIn()
+        }
+
+        function cleanup() {
+            if (TransportControls.playing)
+                TransportControls.togglePlayPause()
+            tryCompare(TransportControls, "playing", false)
+            TestApp.loadQueue([])
+            App.router.go("/home")
+        }
+
+        function createScreen(properties) {
+            const screen = createTemporaryObject(screenComponent, root, properties ?? {})
+            verify(screen)
+            return screen
+        }
+
+        function shown(item) {
+            return item.visible && item.width > 0
+        }
+
+        // On the shell's player route nothing loaded gives the invitation, and no mini player.
+        function test_emptyState() {
+            App.router.go("/player")
+            const shell = createTemporaryObject(shellComponent, root)
+            waitForRendering(shell)
+            compare(findChild(shell, "miniPlayerSlot").visible, false)
+            const screen = findChild(shell, "fullPlayerScreen")
+            verify(screen)
+            verify(findChild(screen, "emptyPlayer").visible)
+            verify(!findChild(screen, "playerBody").visible)
+            for (const name of ["collapseButton", "lyricsButton", "castButton"])
+                verify(!findChild(screen, name).visible, name)
+            const explore = findChild(screen, "exploreButton")
+            compare(explore.text, "Explorer la musique")
+            mouseClick(explore)
+            compare(App.router.path, "/catalog")
+        }
+
+        function test_itemShowsTitleAndBarActions() {
+            TestApp.loadQueue(["Aube", "Brume"])
+            const screen = createScreen({ windowWidth: 1100 })
+            verify(!findChild(screen, "emptyPlayer").visible)
+            compare(findChild(screen, "playerTitle").text, "Aube")
+            compare(findChild(screen, "playerArtist").text, "Artiste")
+            compare(findChild(screen, "collapseButton").tip, "Réduire le lecteur")
+            compare(findChild(screen, "castButton").tip, "Diffuser sur un appareil")
+            mouseClick(findChild(screen, "collapseButton"))
+            compare(App.router.path, "/home")
+        }
+
+        // Loaded but not started: play, and no time gone yet; a press starts and shows pause.
+        function test_playPauseBeforePlaying() {
+            TestApp.loadQueue(["Aube"])
+            const screen = createScreen()
+            const button = findChild(screen, "playPauseButton")
+            compare(findChild(screen, "playPauseIcon").name, "play_arrow_rounded")
+            compare(button.ToolTip.text, "Lire")
+            compare(findChild(screen, "elapsedTime").text, "0:00")
+            compare(findChild(screen, "totalTime").text, "1:40")
+            mouseClick(button)
+            tryCompare(findChild(screen, "playPauseIcon"), "name", "pause_rounded")
+            compare(button.ToolTip.text, "Mettre en pause")
+        }
+
+        function test_totalTimes_data() {
+            return [
+                { tag: "unknown duration", title: "Inconnue", durationMs: -1, seekMs: 0, elapsed: "0:00", total: "0:00" },
+                { tag: "under an hour", title: "Courte", durationMs: 3599000, seekMs: 61000, elapsed: "1:01", total: "59:59" },
+                { tag: "from one hour", title: "Longue", durationMs: 3725000, seekMs: 3600000, elapsed: "1:00:00", total: "1:02:05" }
+            ]
+        }
+
+        function test_totalTimes(data) {
+            TestApp.setStreamDuration(data.title, data.durationMs)
+            TestApp.loadQueue([data.title])
+            const screen = createScreen()
+            tryCompare(findChild(screen, "totalTime"), "text", data.total)
+            if (data.seekMs > 0)
+                TransportControls.seek(data.seekMs)
+            tryCompare(findChild(screen, "elapsedTime"), "text", data.elapsed)
+        }
+
+        // A tap at a quarter of the bar seeks to a quarter of the track.
+        function test_seekByTap() {
+            TestApp.loadQueue(["Aube"])
+            const screen = createScreen()
+            const area = findChild(screen, "seekArea")
+            tryVerify(() => area.enabled)
+            mouseClick(area, area.width / 4, area.height / 2)
+            // Within one pixel of the bar.
+            const pixelMs = 100000 / area.width
+            tryVerify(() => Math.abs(TransportControls.positionMs - 25000) <= pixelMs)
+            const seeks = TestApp.engineSeeks()
+            verify(Math.abs(seeks[seeks.length - 1] - 25000) <= pixelMs)
+            compare(findChild(screen, "elapsedTime").text, "0:25")
+        }
+
+        function test_repeatCycle() {
+            TestApp.loadQueue(["Aube"])
+            const screen = createScreen()
+            const button = findChild(screen, "repeatButton")
+            const steps = [
+                { mode: "none", icon: "repeat_rounded", tip: "Activer la répétition", lit: false },
+                { mode: "all", icon: "repeat_rounded", tip: "Changer le mode de répétition", lit: true },
+                { mode: "one", icon: "repeat_one_rounded", tip: "Changer le mode de répétition", lit: true },
+                { mode: "none", icon: "repeat_rounded", tip: "Activer la répétition", lit: false }
+            ]
+            for (let i = 0; i < steps.length; ++i) {
+                if (i > 0)
+                    mouseClick(button)
+                tryCompare(TransportControls, "repeatMode", steps[i].mode)
+                compare(button.iconName, steps[i].icon, i)
+                compare(button.tip, steps[i].tip, i)
+                compare(Qt.colorEqual(button.iconColor, App.theme.primary), steps[i].lit, i)
+            }
+        }
+
+        function test_shuffleToggles() {
+            TestApp.loadQueue(["Aube", "Brume"])
+            const screen = createScreen()
+            const button = findChild(screen, "shuffleButton")
+            compare(button.tip, "Activer la lecture aléatoire")
+            mouseClick(button)
+            tryCompare(TransportControls, "shuffleOn", true)
+            compare(button.tip, "Désactiver la lecture aléatoire")
+            verify(Qt.colorEqual(button.iconColor, App.theme.primary))
+            mouseClick(button)
+            tryCompare(TransportControls, "shuffleOn", false)
+            verify(!Qt.colorEqual(button.iconColor, App.theme.primary))
+        }
+
+        // The same track twice in the queue: both rows carry the mark.
+        function test_queueHighlightsEveryRowOfTheCurrentTrack() {
+            TestApp.loadQueue(["Aube", "Brume", "Aube"])
+            const panel = createTemporaryObject(sidePanelComponent, root, {
+                trackId: TransportControls.currentTrackId, queue: TransportControls.queue
+            })
+            compare(findChild(panel, "queueTab").checked, true)
+            const list = findChild(panel, "queueRows")
+            tryCompare(list, "count", 3)
+            const marks = [true, false, true]
+            tryVerify(() => list.itemAtIndex(2) !== null)
+            for (let i = 0; i < 3; ++i)
+                compare(findChild(list.itemAtIndex(i), "currentMark").visible, marks[i], i)
+            compare(findChild(list.itemAtIndex(1), "duration").visible, false)
+
+            panel.queue = []
+            verify(findChild(panel, "emptyQueue").visible)
+            compare(findChild(panel, "emptyQueue").text, "File vide.")
+        }
+
+        // The lyrics button follows the window; the side panel follows the body's own width.
+        function test_layoutPerWidth_data() {
+            return [
+                { tag: "859", window: 859, lyricsButton: true, sidePanel: false },
+                { tag: "860 with the rail", window: 860, lyricsButton: false, sidePanel: false },
+                { tag: "1100 with the wide rail", window: 1100, lyricsButton: false, sidePanel: false },
+                { tag: "body at least 860", window: 1400, lyricsButton: false, sidePanel: true }
+            ]
+        }
+
+        function test_layoutPerWidth(data) {
+            TestApp.loadQueue(["Aube"])
+            App.router.go("/player")
+            const shell = createTemporaryObject(shellComponent, root)
+            shell.width = data.window
+            const screen = findChild(shell, "fullPlayerScreen")
+            verify(screen)
+            screen.windowWidth = data.window
+            waitForRendering(shell)
+            compare(findChild(screen, "lyricsButton").visible, data.lyricsButton)
+            compare(findChild(screen, "sidePanelSlot").active, data.sidePanel)
+            const body = findChild(screen, "playerBody")
+            compare(body.width >= 860, data.sidePanel, "body " + body.width)
+        }
+
+        function test_keyboardTransport() {
+            App.router.go("/home")
+            const shell = createTemporaryObject(shellComponent, root)
+            waitForRendering(shell)
+            TestApp.loadQueue(["Aube", "Brume"])
+
+            keyClick(Qt.Key_Space)
+            tryCompare(TransportControls, "playing", true)
+            keyClick(Qt.Key_Space)
+            tryCompare(TransportControls, "playing", false)
+
+            keyClick(Qt.Key_Right, Qt.ControlModifier)
+            tryCompare(Playback, "title", "Brume")
+            keyClick(Qt.Key_Left, Qt.ControlModifier)
+            tryCompare(Playback, "title", "Aube")
+
+            keyClick(Qt.Key_Right, Qt.ShiftModifier)
+            tryCompare(TransportControls, "positionMs", 10000)
+            keyClick(Qt.Key_Right, Qt.ShiftModifier)
+            tryCompare(TransportControls, "positionMs", 20000)
+            keyClick(Qt.Key_Left, Qt.ShiftModifier)
+            tryCompare(TransportControls, "positionMs", 10000)
+
+            keyClick(Qt.Key_L, Qt.ControlModifier)
+            compare(App.router.path, "/player")
+        }
+
+        // Typing in the search field: the keys edit the text and playback does not move.
+        function test_noTransportKeysWhileTyping() {
+            const shell = createTemporaryObject(shellComponent, root)
+            waitForRendering(shell)
+            TestApp.loadQueue(["Aube", "Brume"])
+            keyClick(Qt.Key_F, Qt.ControlModifier)
+            tryVerify(() => Window.activeFocusItem && "cursorPosition" in Window.activeFocusItem)
+            compare(App.router.path, "/search")
+            const seeks = TestApp.engineSeeks().length
+
+            // Shortcuts act within the key press itself, so nothing later can still come.
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Right, Qt.ControlModifier)
+            keyClick(Qt.Key_Right, Qt.ShiftModifier)
+            keyClick(Qt.Key_L, Qt.ControlModifier)
+            compare(TransportControls.playing, false)
+            compare(Playback.title, "Aube")
+            compare(TestApp.engineSeeks().length, seeks)
+            compare(App.router.path, "/search")
+        }
+    }
+}
