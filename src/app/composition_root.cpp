@@ -2,7 +2,10 @@
 
 #include "core/api/http_client_provider.h"
 #include "core/audio/calyra_audio_handler.h"
-#include "core/cast/unavailable_cast_service.h"
+#include "core/api/url_origin.h"
+#include "core/cast/calyra_cast_media_transformer.h"
+#include "core/cast/cast_http_proxy.h"
+#include "core/cast/cast_v2_service.h"
 #include "core/navigation/router.h"
 #include "core/platform/desktop_color_scheme.h"
 #include "core/session/auth_refresh_service.h"
@@ -35,8 +38,19 @@ CompositionRoot::CompositionRoot(CalyraAudioHandler *audioHandler, SettingsRepos
     : QObject(parent)
     , m_audioHandler(audioHandler)
     , m_settings(settings)
-    , m_castServiceFactory([] { return std::make_unique<UnavailableCastService>(); })
+    , m_castServiceFactory([this] { return makeCastService(); })
 {
+}
+
+std::unique_ptr<CastService> CompositionRoot::makeCastService()
+{
+    // The proxy reads the server in force at each upstream request, so a changed address never
+    // gets the token meant for the old one.
+    auto proxyFactory = [this]() -> std::unique_ptr<CastMediaProxy> {
+        return std::make_unique<CastHttpProxy>([this] { return serverOrigin(m_settings.serverUrl()); });
+    };
+    auto transformerFactory = [] { return std::make_unique<CalyraCastMediaTransformer>(); };
+    return std::make_unique<CastV2Service>(proxyFactory, transformerFactory);
 }
 
 CompositionRoot::~CompositionRoot()

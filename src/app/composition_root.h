@@ -119,6 +119,8 @@ private:
     std::unique_ptr<LoginController> m_login;
     std::unique_ptr<UpdatePromptController> m_updatePrompt;
     UpdateService m_updateService;
+    std::unique_ptr<CastService> makeCastService();
+
     CastServiceFactory m_castServiceFactory;
     // Declared last: they hold references to the services above and go first.
     std::unique_ptr<Player> m_player;

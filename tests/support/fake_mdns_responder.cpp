@@ -11,10 +11,10 @@ namespace calyra::test {
 using mdns::RecordType;
 using mdns::ResourceRecord;
 
-FakeCastReceiver FakeCastReceiver::make(const QByteArray &label, const QString &name, const QString &address,
+AdvertisedReceiver AdvertisedReceiver::make(const QByteArray &label, const QString &name, const QString &address,
                                         quint16 port)
 {
-    FakeCastReceiver receiver;
+    AdvertisedReceiver receiver;
     receiver.instance = label + "._googlecast._tcp.local";
     receiver.host = label.toLower() + ".local";
     receiver.address = QHostAddress(address);
@@ -56,14 +56,14 @@ void FakeMdnsResponder::readPending()
     }
 }
 
-void FakeMdnsResponder::announce(const FakeCastReceiver &receiver)
+void FakeMdnsResponder::announce(const AdvertisedReceiver &receiver)
 {
     const auto announcement = packets({receiver}, m_shape, m_split, m_ttl);
     for (const QByteArray &packet : announcement)
         sendRaw(packet);
 }
 
-void FakeMdnsResponder::sendGoodbye(const FakeCastReceiver &receiver)
+void FakeMdnsResponder::sendGoodbye(const AdvertisedReceiver &receiver)
 {
     const auto goodbye = packets({receiver}, m_shape, Split::OnePacket, 0);
     for (const QByteArray &packet : goodbye)
@@ -76,7 +76,7 @@ void FakeMdnsResponder::sendRaw(const QByteArray &packet)
         m_socket.writeDatagram(packet, m_lastAsker, m_lastAskerPort);
 }
 
-QList<QByteArray> FakeMdnsResponder::packets(const QList<FakeCastReceiver> &receivers, Shape shape, Split split,
+QList<QByteArray> FakeMdnsResponder::packets(const QList<AdvertisedReceiver> &receivers, Shape shape, Split split,
                                              quint32 ttl, const mdns::Message *query)
 {
     const bool production = shape == Shape::Production;
@@ -103,7 +103,7 @@ QList<QByteArray> FakeMdnsResponder::packets(const QList<FakeCastReceiver> &rece
         ResourceRecord ptr, srv, txt, a;
     };
     QList<Records> all;
-    for (const FakeCastReceiver &receiver : receivers) {
+    for (const AdvertisedReceiver &receiver : receivers) {
         Records r{record(kCastServiceName.toByteArray(), RecordType::Ptr, false),
                   record(receiver.instance, RecordType::Srv, true), record(receiver.instance, RecordType::Txt, true),
                   record(receiver.host, RecordType::A, true)};

@@ -10,7 +10,7 @@
 namespace calyra::test {
 
 // One receiver as a responder describes it.
-struct FakeCastReceiver
+struct AdvertisedReceiver
 {
     QByteArray instance; // "<label>._googlecast._tcp.local"
     QByteArray host;     // SRV target, "<uuid>.local"
@@ -19,7 +19,7 @@ struct FakeCastReceiver
     QList<QByteArray> txt; // "id=…", "fn=…", …
 
     // A receiver with the usual TXT keys; `label` names its instance and host.
-    static FakeCastReceiver make(const QByteArray &label, const QString &name, const QString &address,
+    static AdvertisedReceiver make(const QByteArray &label, const QString &name, const QString &address,
                                  quint16 port = 8009);
 };
 
@@ -40,7 +40,7 @@ public:
     explicit FakeMdnsResponder(QObject *parent = nullptr);
 
     [[nodiscard]] quint16 port() const { return m_socket.localPort(); }
-    void setReceivers(QList<FakeCastReceiver> receivers) { m_receivers = std::move(receivers); }
+    void setReceivers(QList<AdvertisedReceiver> receivers) { m_receivers = std::move(receivers); }
     void setShape(Shape shape) { m_shape = shape; }
     void setSplit(Split split) { m_split = split; }
     void setTtl(quint32 ttl) { m_ttl = ttl; }
@@ -50,12 +50,12 @@ public:
     [[nodiscard]] int queryCount() const { return m_queries; }
 
     // Unsolicited packets to whoever asked last.
-    void announce(const FakeCastReceiver &receiver);
-    void sendGoodbye(const FakeCastReceiver &receiver);
+    void announce(const AdvertisedReceiver &receiver);
+    void sendGoodbye(const AdvertisedReceiver &receiver);
     void sendRaw(const QByteArray &packet);
 
     // The packets of an answer to `query` (or of an unsolicited one without it).
-    [[nodiscard]] static QList<QByteArray> packets(const QList<FakeCastReceiver> &receivers, Shape shape,
+    [[nodiscard]] static QList<QByteArray> packets(const QList<AdvertisedReceiver> &receivers, Shape shape,
                                                    Split split, quint32 ttl,
                                                    const mdns::Message *query = nullptr);
 
@@ -66,7 +66,7 @@ private:
     void readPending();
 
     QUdpSocket m_socket;
-    QList<FakeCastReceiver> m_receivers;
+    QList<AdvertisedReceiver> m_receivers;
     Shape m_shape = Shape::Production;
     Split m_split = Split::OnePacket;
     quint32 m_ttl = 120;

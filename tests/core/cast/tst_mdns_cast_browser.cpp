@@ -15,14 +15,14 @@ namespace {
 using Shape = FakeMdnsResponder::Shape;
 using Split = FakeMdnsResponder::Split;
 
-FakeCastReceiver salon()
+AdvertisedReceiver salon()
 {
-    return FakeCastReceiver::make("Chromecast-abc", QStringLiteral("Salon"), QStringLiteral("127.0.0.2"));
+    return AdvertisedReceiver::make("Chromecast-abc", QStringLiteral("Salon"), QStringLiteral("127.0.0.2"));
 }
 
-FakeCastReceiver cuisine()
+AdvertisedReceiver cuisine()
 {
-    return FakeCastReceiver::make("Google-Home-def", QStringLiteral("Cuisine"), QStringLiteral("127.0.0.3"), 32219);
+    return AdvertisedReceiver::make("Google-Home-def", QStringLiteral("Cuisine"), QStringLiteral("127.0.0.3"), 32219);
 }
 
 QStringList namesOf(const CastDeviceList &devices)

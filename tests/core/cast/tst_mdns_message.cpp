@@ -117,8 +117,8 @@ private Q_SLOTS:
     void writtenMessagesReadBack_data()
     {
         QTest::addColumn<Message>("message");
-        const auto salon = FakeCastReceiver::make("Chromecast-abc", QStringLiteral("Salon"), QStringLiteral("10.0.0.2"));
-        const auto cuisine = FakeCastReceiver::make("Google-Home-def", QStringLiteral("Cuisine"),
+        const auto salon = AdvertisedReceiver::make("Chromecast-abc", QStringLiteral("Salon"), QStringLiteral("10.0.0.2"));
+        const auto cuisine = AdvertisedReceiver::make("Google-Home-def", QStringLiteral("Cuisine"),
                                                     QStringLiteral("10.0.0.3"), 32219);
         const auto two = FakeMdnsResponder::packets({salon, cuisine}, FakeMdnsResponder::Shape::Production,
                                                     FakeMdnsResponder::Split::OnePacket, 120);
@@ -148,8 +148,8 @@ private Q_SLOTS:
 
     void severalReceiversInOnePacketShareCompressedNames()
     {
-        const auto salon = FakeCastReceiver::make("Chromecast-abc", QStringLiteral("Salon"), QStringLiteral("10.0.0.2"));
-        const auto cuisine = FakeCastReceiver::make("Google-Home-def", QStringLiteral("Cuisine"),
+        const auto salon = AdvertisedReceiver::make("Chromecast-abc", QStringLiteral("Salon"), QStringLiteral("10.0.0.2"));
+        const auto cuisine = AdvertisedReceiver::make("Google-Home-def", QStringLiteral("Cuisine"),
                                                     QStringLiteral("10.0.0.3"));
         const QByteArray packet = FakeMdnsResponder::packets({salon, cuisine}, FakeMdnsResponder::Shape::Production,
                                                              FakeMdnsResponder::Split::OnePacket, 120)

@@ -13,17 +13,17 @@ namespace {
 
 const QString kEth = QStringLiteral("eth0");
 
-FakeCastReceiver salon()
+AdvertisedReceiver salon()
 {
-    return FakeCastReceiver::make("Chromecast-abc", QStringLiteral("Salon"), QStringLiteral("10.0.0.2"));
+    return AdvertisedReceiver::make("Chromecast-abc", QStringLiteral("Salon"), QStringLiteral("10.0.0.2"));
 }
 
-FakeCastReceiver cuisine()
+AdvertisedReceiver cuisine()
 {
-    return FakeCastReceiver::make("Google-Home-def", QStringLiteral("Cuisine"), QStringLiteral("10.0.0.3"), 32219);
+    return AdvertisedReceiver::make("Google-Home-def", QStringLiteral("Cuisine"), QStringLiteral("10.0.0.3"), 32219);
 }
 
-QList<ResourceRecord> recordsOf(const QList<FakeCastReceiver> &receivers, quint32 ttl = 120)
+QList<ResourceRecord> recordsOf(const QList<AdvertisedReceiver> &receivers, quint32 ttl = 120)
 {
     QList<ResourceRecord> records;
     const auto packets = FakeMdnsResponder::packets(receivers, FakeMdnsResponder::Shape::Production,
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, expectedName);
         QFETCH(QString, expectedId);
 
-        FakeCastReceiver receiver = salon();
+        AdvertisedReceiver receiver = salon();
         receiver.txt = txt;
         receiver.port = port;
         receiver.address = QHostAddress(address);
@@ -154,7 +154,7 @@ private Q_SLOTS:
     {
         MdnsRecordCache cache;
         addAll(cache, recordsOf({salon()}));
-        FakeCastReceiver moved = salon();
+        AdvertisedReceiver moved = salon();
         moved.address = QHostAddress(QStringLiteral("10.0.0.9"));
         const QList<ResourceRecord> movedRecords = recordsOf({moved});
         const ResourceRecord newAddress = *std::find_if(movedRecords.cbegin(), movedRecords.cend(),
