@@ -24,6 +24,10 @@ Item {
 
         function cleanup() {
             TestCast.reset()
+            // Stopping the cast resumes the local player; later cases expect it silent.
+            if (Playback.playing)
+                Playback.togglePlayPause()
+            tryCompare(Playback, "playing", false)
             TestApp.loadQueue([])
         }
 
