@@ -13,22 +13,6 @@ using icon::fill;
 using icon::polygon;
 using icon::stroke;
 
-// The screen outline open at the lower left, where the waves come from.
-void castFrame(QPainter &p, const QColor &c)
-{
-    stroke(p, c);
-    p.drawPolyline(QPolygonF({{3, 8}, {3, 5}, {21, 5}, {21, 19}, {14, 19}}));
-}
-
-void castWaves(QPainter &p, const QColor &c)
-{
-    stroke(p, c);
-    p.drawArc(QRectF(-9, 9, 20, 20), 0, 90 * 16);
-    p.drawArc(QRectF(-5, 13, 12, 12), 0, 90 * 16);
-    fill(p, c);
-    p.drawEllipse(QPointF(3, 19), 1.6, 1.6);
-}
-
 void circledGlyph(QPainter &p, const QColor &c, const QPainterPath &glyph)
 {
     fill(p, c);
@@ -40,18 +24,6 @@ void circledGlyph(QPainter &p, const QColor &c, const QPainterPath &glyph)
 const icon::Table &icons()
 {
     static const icon::Table table{
-        {QStringLiteral("cast_rounded"),
-         [](QPainter &p, const QColor &c) {
-             castFrame(p, c);
-             castWaves(p, c);
-         }},
-        {QStringLiteral("cast_connected_rounded"),
-         [](QPainter &p, const QColor &c) {
-             castFrame(p, c);
-             castWaves(p, c);
-             fill(p, c);
-             p.drawPath(polygon({{7, 8}, {18, 8}, {18, 16}, {14.5, 16}, {14.5, 14}, {7, 8.8}}));
-         }},
         {QStringLiteral("smartphone_rounded"),
          [](QPainter &p, const QColor &c) {
              stroke(p, c);

@@ -11,6 +11,7 @@
 #include "support/fake_cast.h"
 #include "support/test_settings.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 using namespace calyra;
@@ -77,18 +78,24 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, root.overrideCastService({}));
     }
 
-    void withoutASenderCastingIsUnavailable()
+    void theDefaultSenderReportsAnUnreachableDevice()
     {
         test::TestSettings settings;
         CalyraAudioHandler handler(std::make_unique<test::FakeAudioBackend>());
         CompositionRoot root(&handler, *settings.repository);
         GoogleCastController &controller = root.googleCastProvider();
-        controller.startDiscovery();
-        QCOMPARE(controller.state().errorText(), QStringLiteral("Erreur: Diffusion indisponible"));
+        // A port that was just free: the connection is refused at once.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
         CastDevice device;
         device.name = QStringLiteral("Salon");
+        device.address = QHostAddress::LocalHost;
+        device.port = probe.serverPort();
+        probe.close();
         test::await(controller.connect(device));
-        QCOMPARE(controller.state().errorText(), QStringLiteral("Connexion impossible à Salon: Diffusion indisponible"));
+        QVERIFY2(controller.state().errorText().startsWith(QStringLiteral("Connexion impossible à Salon: ")),
+                 qPrintable(controller.state().errorText()));
+        QVERIFY(!controller.state().connected);
     }
 };
 
