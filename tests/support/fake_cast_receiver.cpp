@@ -384,7 +384,8 @@ void FakeCastReceiver::fetch(const QUrl &url, bool followPlaylist)
         if (reply->isOpen())
             body->append(reply->read(fetchLimit - body->size()));
         Fetch fetched{reply->url(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                      reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), *body};
+                      reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), *body,
+                      reply->rawHeader("Authorization")};
         m_fetches.append(fetched);
         Q_EMIT contentFetched(fetched);
         if (!followPlaylist || !body->startsWith("#EXTM3U"))

@@ -44,6 +44,8 @@ public:
         QByteArray contentType;
         // The first bytes of the body (up to 64 KiB).
         QByteArray body;
+        // An Authorization header in the answer, which no server should ever send back.
+        QByteArray authorization;
     };
 
     static inline const QString transportId = QStringLiteral("web-7");
