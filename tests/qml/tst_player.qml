@@ -88,6 +88,27 @@ Item {
             compare(App.router.path, "/home")
         }
 
+        // The cast button opens the sheet, and shows the device while casting.
+        function test_castButton() {
+            TestCast.reset()
+            TestApp.loadQueue(["Aube", "Brume"])
+            const screen = createScreen({ windowWidth: 1100 })
+            const button = findChild(screen, "castButton")
+            compare(button.iconName, "cast_rounded")
+            mouseClick(button)
+            const sheet = screen.castSheet
+            tryCompare(sheet, "opened", true)
+            sheet.close()
+            tryCompare(sheet, "visible", false)
+            TestCast.connectTo("Salon")
+            compare(button.iconName, "cast_connected_rounded")
+            compare(button.tip, "Cast vers Salon")
+            compare(button.iconColor, App.theme.primary)
+            TestCast.reset()
+            if (TransportControls.playing)
+                TransportControls.togglePlayPause()
+        }
+
         // Loaded but not started: play, and no time gone yet; a press starts and shows pause.
         function test_playPauseBeforePlaying() {
             TestApp.loadQueue(["Aube"])

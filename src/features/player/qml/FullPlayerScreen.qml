@@ -80,8 +80,10 @@ Item {
         BarButton {
             objectName: "castButton"
             visible: screen.hasItem
-            iconName: "cast_rounded"
-            tip: "Diffuser sur un appareil"
+            iconName: Casting.connected ? "cast_connected_rounded" : "cast_rounded"
+            iconColor: Casting.casting ? App.theme.primary : App.theme.appBarForeground
+            tip: Casting.casting ? "Cast vers " + Casting.deviceName : "Diffuser sur un appareil"
+            onClicked: castSheet.open()
         }
     }
 
@@ -167,5 +169,12 @@ Item {
     Component {
         id: lyricsDialog
         LyricsDialog {}
+    }
+
+    // Popups are not children of the screen's items; tests reach the sheet through this.
+    readonly property alias castSheet: castSheet
+
+    CastSheet {
+        id: castSheet
     }
 }
