@@ -95,6 +95,7 @@ Item {
             const screen = createScreen({ windowWidth: 1100 })
             const button = findChild(screen, "castButton")
             compare(button.iconName, "cast_rounded")
+            verify(!findChild(screen, "castingLabel").visible)
             mouseClick(button)
             const sheet = screen.castSheet
             tryCompare(sheet, "opened", true)
@@ -104,7 +105,11 @@ Item {
             compare(button.iconName, "cast_connected_rounded")
             compare(button.tip, "Cast vers Salon")
             compare(button.iconColor, App.theme.primary)
+            const label = findChild(screen, "castingLabel")
+            verify(label.visible)
+            compare(label.text, "Diffusion sur Salon")
             TestCast.reset()
+            tryCompare(label, "visible", false)
             if (TransportControls.playing)
                 TransportControls.togglePlayPause()
         }

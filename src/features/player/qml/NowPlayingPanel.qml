@@ -107,6 +107,19 @@ Flickable {
             color: panel.dimmed
         }
 
+        Label {
+            objectName: "castingLabel"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            visible: Casting.casting
+            horizontalAlignment: Text.AlignHCenter
+            text: "Diffusion sur " + Casting.deviceName
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            font.pixelSize: 12
+            color: App.theme.primary
+        }
+
         SeekBar {
             Layout.fillWidth: true
             Layout.topMargin: 20
