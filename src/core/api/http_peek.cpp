@@ -1,6 +1,7 @@
 #include "core/api/http_peek.h"
 
 #include "core/api/http_failure.h"
+#include "core/api/reply_activity.h"
 #include "core/api/http_transport.h"
 #include "core/utils/clock.h"
 #include "core/utils/media_urls.h"
@@ -39,33 +40,6 @@ struct ReplyDeleter
     }
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
-// Resumes the awaiting coroutine at the reply's next sign of life: headers, data or the end.
-class ReplyActivity
-{
-public:
-    explicit ReplyActivity(QNetworkReply *reply) : m_reply(reply) { }
-
-    [[nodiscard]] bool await_ready() const noexcept { return false; }
-
-    void await_suspend(std::coroutine_handle<> awaiting)
-    {
-        const auto wake = [this, awaiting] {
-            for (const auto &connection : m_connections)
-                QObject::disconnect(connection);
-            awaiting.resume();
-        };
-        m_connections[0] = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, wake);
-        m_connections[1] = QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, wake);
-        m_connections[2] = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, wake);
-    }
-
-    void await_resume() const noexcept { }
-
-private:
-    QNetworkReply *m_reply;
-    std::array<QMetaObject::Connection, 3> m_connections;
-};
 
 bool hasStatus(const QNetworkReply &reply)
 {

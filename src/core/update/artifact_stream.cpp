@@ -1,6 +1,7 @@
 #include "core/update/artifact_stream.h"
 
 #include "core/api/http_transport.h"
+#include "core/api/reply_activity.h"
 #include "core/utils/clock.h"
 
 #include <QNetworkAccessManager>
@@ -27,37 +28,6 @@ bool isWebScheme(const QUrl &url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
-
-// Resumes the awaiting coroutine at the reply's next sign of life: headers, data or the end.
-class ReplyActivity
-{
-public:
-    ReplyActivity(QNetworkReply *reply, QObject *context)
-        : m_reply(reply), m_context(context)
-    {
-    }
-
-    [[nodiscard]] bool await_ready() const noexcept { return false; }
-
-    void await_suspend(std::coroutine_handle<> awaiting)
-    {
-        const auto wake = [this, awaiting] {
-            for (const auto &connection : m_connections)
-                QObject::disconnect(connection);
-            awaiting.resume();
-        };
-        m_connections[0] = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_context, wake);
-        m_connections[1] = QObject::connect(m_reply, &QNetworkReply::readyRead, m_context, wake);
-        m_connections[2] = QObject::connect(m_reply, &QNetworkReply::finished, m_context, wake);
-    }
-
-    void await_resume() const noexcept {}
-
-private:
-    QNetworkReply *m_reply;
-    QObject *m_context;
-    std::array<QMetaObject::Connection, 3> m_connections;
-};
 
 } // namespace
 
