@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Calyra needs to build, run and test. Idempotent: when everything
-# is present it only asks dpkg and returns.
+# is present it only asks dpkg and returns. With --bench it also installs what the benchmarks
+# alone use (bench/playing.py: the mpv player to compare with, a window manager to minimise).
 set -euo pipefail
 
 packages=(
@@ -20,6 +21,10 @@ packages=(
   xvfb xauth openssl xdotool
   clang libclang-rt-14-dev
 )
+
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(mpv openbox)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -70,7 +70,9 @@ QCoro::Task<bool> Application::start()
         co_return false;
 
     // Not registered with any system media service: its state serves our own screens.
-    m_audioHandler = std::make_unique<CalyraAudioHandler>(std::make_unique<MpvBackend>());
+    // CALYRA_AUDIO_OUTPUT picks mpv's audio output ("null" on machines without sound).
+    m_audioHandler = std::make_unique<CalyraAudioHandler>(
+        std::make_unique<MpvBackend>(MpvBackendOptions{.audioOutput = qEnvironmentVariable("CALYRA_AUDIO_OUTPUT")}));
 
     m_store = co_await PreferenceStore::open(std::make_unique<KeychainSecretStore>(), PreferenceStore::userSettings());
     m_settings = std::make_unique<SettingsRepository>(*m_store);

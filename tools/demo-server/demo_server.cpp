@@ -24,7 +24,9 @@ bool DemoServer::start()
     // The catalogue names loopback addresses relative to the port actually taken.
     m_catalogue = std::make_unique<DemoCatalogue>(m_http.port(), m_options.tracks);
     m_library = std::make_unique<DemoLibrary>(*m_catalogue, m_options.favourites);
-    if (m_options.resume)
+    if (!m_options.resumeTrack.isEmpty())
+        m_playback.resume = ResumeState{m_options.resumeTrack, 0, false};
+    else if (m_options.resume)
         m_playback.resume = ResumeState{QStringLiteral("t03"), 42'000, false};
 
     m_http.setFallback([this](const RecordedRequest &request) {

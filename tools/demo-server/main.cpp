@@ -29,6 +29,9 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Announce a SHA-256 the offered file does not have."));
     const QCommandLineOption noResumeOption(QStringLiteral("no-resume"),
                                             QStringLiteral("Start without a playback to resume."));
+    const QCommandLineOption resumeTrackOption(QStringLiteral("resume-track"),
+                                               QStringLiteral("Offer this track, from its start, as the playback to resume (even with --no-resume)."),
+                                               QStringLiteral("ID"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print every request."));
     const QCommandLineOption tracksOption(
         QStringLiteral("tracks"),
@@ -38,8 +41,8 @@ int main(int argc, char *argv[])
         QStringLiteral("favorites"),
         QStringLiteral("Make the catalogue's first N tracks the favourites (default: a hand-picked few)."),
         QStringLiteral("N"));
-    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, verboseOption, tracksOption,
-                       favouritesOption});
+    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, resumeTrackOption, verboseOption,
+                       tracksOption, favouritesOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -59,6 +62,7 @@ int main(int argc, char *argv[])
     options.corruptUpdate = parser.isSet(corruptOption);
     options.offerUpdate = parser.isSet(offerOption) || options.corruptUpdate;
     options.resume = !parser.isSet(noResumeOption);
+    options.resumeTrack = parser.value(resumeTrackOption);
     options.verbose = parser.isSet(verboseOption);
     if (parser.isSet(tracksOption)) {
         options.tracks = parser.value(tracksOption).toInt(&ok);

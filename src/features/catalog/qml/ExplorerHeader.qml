@@ -68,17 +68,15 @@ ColumnLayout {
         objectName: "explorerTabs"
         background: null
 
-        TabButton {
+        PageTabButton {
             objectName: "tracksTab"
             text: "Titres"
             width: implicitWidth
-            font.capitalization: Font.MixedCase
         }
-        TabButton {
+        PageTabButton {
             objectName: "albumsTab"
             text: "Albums"
             width: implicitWidth
-            font.capitalization: Font.MixedCase
         }
     }
 }

@@ -40,17 +40,15 @@ Item {
                 objectName: "libraryTabs"
                 background: null
 
-                TabButton {
+                PageTabButton {
                     objectName: "favoritesTab"
                     text: "Favoris"
                     width: implicitWidth
-                    font.capitalization: Font.MixedCase
                 }
-                TabButton {
+                PageTabButton {
                     objectName: "playlistsTab"
                     text: "Playlists"
                     width: implicitWidth
-                    font.capitalization: Font.MixedCase
                 }
             }
         }

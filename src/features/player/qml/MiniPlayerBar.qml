@@ -93,10 +93,22 @@ Rectangle {
             objectName: "playPauseButton"
             implicitWidth: 44
             implicitHeight: 44
-            highlighted: true
+            padding: 0
+            topInset: 0
+            bottomInset: 0
+            leftInset: 0
+            rightInset: 0
             onClicked: TransportControls.togglePlayPause()
             ToolTip.visible: hovered
             ToolTip.text: TransportControls.playing ? "Mettre en pause" : "Lire"
+
+            // Drawn here: the style's filled round button has no fill under the software scene graph.
+            background: Rectangle {
+                radius: width / 2
+                color: playPause.down ? Qt.darker(App.theme.primary, 1.15) : App.theme.primary
+                border.width: playPause.visualFocus ? 2 : 0
+                border.color: App.theme.onSurface
+            }
 
             contentItem: Item {
                 AppIcon {

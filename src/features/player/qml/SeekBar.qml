@@ -17,6 +17,9 @@ Item {
 
     readonly property real shownMs: area.pressed ? area.chosenMs : positionMs
     readonly property real progress: fractionOf(shownMs)
+    // Whole pixels: a position tick that moves nothing on screen then changes nothing, so the
+    // window is not drawn again for it (a long track advances a pixel every half second or so).
+    readonly property int progressPx: Math.round(track.width * progress)
 
     function fractionOf(ms) {
         return durationMs > 0 ? Math.min(1, Math.max(0, ms / durationMs)) : 0
@@ -45,7 +48,7 @@ Item {
         Rectangle {
             objectName: "seekBuffered"
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width * seekBar.fractionOf(seekBar.bufferedMs)
+            width: Math.round(parent.width * seekBar.fractionOf(seekBar.bufferedMs))
             height: 5
             radius: 2.5
             color: Qt.rgba(track.baseColor.r, track.baseColor.g, track.baseColor.b, 0.24)
@@ -53,7 +56,7 @@ Item {
         Rectangle {
             objectName: "seekProgress"
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width * seekBar.progress
+            width: seekBar.progressPx
             height: 5
             radius: 2.5
             color: App.theme.primary
@@ -61,7 +64,7 @@ Item {
         Rectangle {
             objectName: "seekGlow"
             visible: area.pressed
-            x: parent.width * seekBar.progress - width / 2
+            x: seekBar.progressPx - width / 2
             anchors.verticalCenter: parent.verticalCenter
             width: 60
             height: 60
@@ -70,7 +73,7 @@ Item {
         }
         Rectangle {
             objectName: "seekThumb"
-            x: parent.width * seekBar.progress - width / 2
+            x: seekBar.progressPx - width / 2
             anchors.verticalCenter: parent.verticalCenter
             width: 20
             height: 20

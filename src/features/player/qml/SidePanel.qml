@@ -26,9 +26,8 @@ Rectangle {
             Layout.topMargin: 4
             background: null
 
-            component SideTab: TabButton {
+            component SideTab: PageTabButton {
                 id: tab
-                font.capitalization: Font.MixedCase
                 contentItem: Label {
                     text: tab.text
                     horizontalAlignment: Text.AlignHCenter
