@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds into ./build (extra arguments go to cmake's configure step).
+# Configures and builds into ./build, or into $CALYRA_BUILD_DIR (extra arguments go to cmake's
+# configure step).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [[ ! -f build/build.ninja ]]; then
-  cmake -S . -B build -G Ninja "$@"
+dir=${CALYRA_BUILD_DIR:-build}
+if [[ ! -f $dir/build.ninja ]]; then
+  cmake -S . -B "$dir" -G Ninja "$@"
 elif (($#)); then
-  cmake -S . -B build "$@"
+  cmake -S . -B "$dir" "$@"
 fi
-cmake --build build --parallel "$(nproc)"
+cmake --build "$dir" --parallel "$(nproc)"
