@@ -49,6 +49,10 @@ public:
         ++m_log->streams;
         return upstream;
     }
+    QUrl registerPlaylist(const QUrl &upstream, const CastHeaders &headers) override
+    {
+        return registerStream(upstream, headers);
+    }
     QUrl registerDocument(const QByteArray &body, const QByteArray &contentType) override
     {
         const QString path = QStringLiteral("/cast/doc-%1").arg(++m_log->documents);
