@@ -37,9 +37,10 @@ void CastProxyConnection::drop()
     if (m_dropped)
         return;
     m_dropped = true;
-    // The transfer may be inside a write of its own that failed; its upstream goes with it.
+    // The transfer may be inside a write of its own that failed: it is deleted later.
     if (m_transfer) {
         m_transfer->disconnect(this);
+        m_transfer->cancel();
         m_transfer->deleteLater();
         m_transfer = nullptr;
     }

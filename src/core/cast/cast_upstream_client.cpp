@@ -94,6 +94,12 @@ CastUpstreamClient::CastUpstreamClient(const QByteArray &method, const QUrl &url
 
 CastUpstreamClient::~CastUpstreamClient()
 {
+    abort();
+}
+
+void CastUpstreamClient::abort()
+{
+    m_failed = true;
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();

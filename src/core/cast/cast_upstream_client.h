@@ -39,6 +39,8 @@ public:
     // Complete or Cut once readBody has handed out everything there is.
     [[nodiscard]] Body body() const { return m_body; }
     void setBufferSize(qint64 bytes);
+    // Closes the connection at once; nothing is emitted any more. Safe inside this client's signals.
+    void abort();
 
 Q_SIGNALS:
     void responseReceived();

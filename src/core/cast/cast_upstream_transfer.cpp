@@ -75,6 +75,17 @@ CastUpstreamTransfer::~CastUpstreamTransfer()
     delete m_upstream;
 }
 
+void CastUpstreamTransfer::cancel()
+{
+    m_phase = Phase::Done;
+    leaveBudget();
+    delete m_answerTimer;
+    m_answerTimer = nullptr;
+    if (m_client)
+        m_client->disconnect(this);
+    dropUpstream();
+}
+
 void CastUpstreamTransfer::send(const QUrl &url, int redirectsLeft)
 {
     m_url = url;
@@ -329,7 +340,7 @@ void CastUpstreamTransfer::leaveBudget()
     m_leftBudget = true;
 }
 
-// The client may be inside one of its own signals: it goes at the next turn of the event loop.
+// The client may be inside one of its own signals: it is deleted at the next turn of the event loop.
 void CastUpstreamTransfer::dropUpstream()
 {
     if (!m_upstream)
@@ -337,6 +348,8 @@ void CastUpstreamTransfer::dropUpstream()
     CastUpstreamClient *upstream = m_upstream;
     m_upstream = nullptr;
     upstream->disconnect(this);
+    // At once: the upstream should not go on sending what nobody will read.
+    upstream->abort();
     upstream->deleteLater();
 }
 

@@ -29,6 +29,9 @@ public:
     // Aborts the upstream request when it is still running.
     ~CastUpstreamTransfer() override;
 
+    // Lets go of the upstream and writes nothing more; `finished` is not emitted.
+    void cancel();
+
 Q_SIGNALS:
     void finished(calyra::CastUpstreamTransfer::Outcome outcome);
 
