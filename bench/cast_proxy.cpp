@@ -17,6 +17,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -164,14 +166,25 @@ struct Download
 {
     double firstByteMs = -1;
     double mibPerS = -1;
+    double cpuMs = -1; // this process's, user and system
 };
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 Download download(const QUrl &url)
 {
+    const double cpuBefore = cpuMs();
     Reader reader(url);
     if (!spinUntil([&] { return reader.done(); }) || !reader.complete())
         return {};
-    return {reader.firstByteMs(), static_cast<double>(reader.body()) / (1024.0 * 1024.0) / (reader.elapsedMs() / 1000.0)};
+    return {reader.firstByteMs(), static_cast<double>(reader.body()) / (1024.0 * 1024.0) / (reader.elapsedMs() / 1000.0),
+            cpuMs() - cpuBefore};
 }
 
 // The same reader in a child process; it prints its figures.
@@ -184,12 +197,13 @@ int readAndReport(const QUrl &url)
 
 Download downloadElsewhere(const QUrl &url)
 {
+    const double cpuBefore = cpuMs();
     QProcess reader;
     reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read"), url.toString()});
     if (!spinUntil([&] { return reader.state() == QProcess::NotRunning; }) || reader.exitCode() != 0)
         return {};
     const QList<QByteArray> figures = reader.readAllStandardOutput().trimmed().split(' ');
-    return {figures.value(0).toDouble(), figures.value(1).toDouble()};
+    return {figures.value(0).toDouble(), figures.value(1).toDouble(), cpuMs() - cpuBefore};
 }
 
 double median(std::vector<double> values)
@@ -236,7 +250,7 @@ int main(int argc, char **argv)
     download(proxied);
     struct Figures
     {
-        std::vector<double> directFirst, proxiedFirst, directRate, proxiedRate;
+        std::vector<double> directFirst, proxiedFirst, directRate, proxiedRate, directCpu, proxiedCpu;
     };
     Figures here;
     Figures elsewhere;
@@ -251,6 +265,7 @@ int main(int argc, char **argv)
             Figures &figures = separate ? elsewhere : here;
             (viaProxy ? figures.proxiedFirst : figures.directFirst).push_back(result.firstByteMs);
             (viaProxy ? figures.proxiedRate : figures.directRate).push_back(result.mibPerS);
+            (viaProxy ? figures.proxiedCpu : figures.directCpu).push_back(result.cpuMs);
         }
     }
 
@@ -307,6 +322,9 @@ int main(int argc, char **argv)
                     firstProxied, firstProxied - firstDirect);
         std::printf("    throughput           direct %7.1f MiB/s  proxy %7.1f MiB/s  ratio %.2f\n", rateDirect,
                     rateProxied, rateProxied / rateDirect);
+        std::printf("    CPU of this process  direct %7.1f ms     proxy %7.1f ms     difference %.1f ms\n",
+                    median(figures.directCpu), median(figures.proxiedCpu),
+                    median(figures.proxiedCpu) - median(figures.directCpu));
     };
     report("in this process, on the proxy's thread", here);
     report("in a process of its own, as a receiver is", elsewhere);

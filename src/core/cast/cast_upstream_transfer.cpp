@@ -139,14 +139,15 @@ void CastUpstreamTransfer::onResponse()
             answerWithoutBody(502);
         return;
     }
-    delete m_answerTimer;
-    m_answerTimer = nullptr;
+    // A playlist has to arrive whole within the time allowed for an answer.
     if (m_stream.kind == CastProxyEntry::Kind::Playlist && (status == 200 || status == 203)) {
         m_phase = Phase::Collecting;
         m_playlistType = response.header("Content-Type");
         pump();
         return;
     }
+    delete m_answerTimer;
+    m_answerTimer = nullptr;
     if (!carriesBody(status)) {
         CastHeaders headers;
         if (status == 416 && !response.header("Content-Range").isEmpty())
