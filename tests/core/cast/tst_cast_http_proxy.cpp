@@ -849,6 +849,25 @@ private Q_SLOTS:
         QCOMPARE(fetch(QUrl(QString::fromLatin1(segments[0]))).status, 404);
     }
 
+    void aPlaylistThatNeverEndsIsAnAnswerTimeOut()
+    {
+        m_server->on("GET", "/live.m3u8",
+                     FakeResponse::text("#EXTM3U\n" + QByteArray(4096, '#'), 200, "application/vnd.apple.mpegurl")
+                         .withFault(FakeResponse::Fault::NeverFinishBody));
+        RawClient client;
+        QVERIFY(client.connectTo(kProxyAddress, m_proxy->port()));
+        client.send(request("GET", m_proxy->registerPlaylist(QUrl(m_server->url("/live.m3u8")), kHeaders).path().toLatin1()));
+        QTRY_COMPARE(m_server->count("GET", "/live.m3u8"), 1);
+        using namespace std::chrono_literals;
+        Clock::advance(16s);
+
+        const RawAnswer answer = client.answer();
+
+        QCOMPARE(answer.status, 504);
+        verifyCors(answer);
+        QVERIFY(answer.body.isEmpty());
+    }
+
     void concurrentReceiversGetTheirOwnRanges()
     {
         const QUrl url = m_proxy->registerStream(QUrl(m_server->url("/stream")), kHeaders);
