@@ -1,7 +1,9 @@
 // The Cast media proxy against a direct download from the same local server: time to first byte
-// and throughput of a 50 MiB stream, runs interleaved; then the process memory while eight
-// receivers read Range requests through the proxy at once (and stop reading for a while midway).
-// The server runs in a child process, so the memory figures are the proxy's and the readers'.
+// and throughput of a 50 MiB stream, runs interleaved, read once by a reader inside this process
+// (sharing the proxy's thread) and once by a reader in a process of its own, as a receiver is; then
+// the process memory while eight receivers read Range requests through the proxy at once (and stop
+// reading for a while midway). The server runs in a child process, so the memory figures are the
+// proxy's and the readers'.
 //
 //   build/bench/bench_cast_proxy [runs]
 #include "core/api/url_origin.h"
@@ -14,6 +16,8 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -162,14 +166,44 @@ struct Download
 {
     double firstByteMs = -1;
     double mibPerS = -1;
+    double cpuMs = -1; // this process's, user and system
 };
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 Download download(const QUrl &url)
 {
+    const double cpuBefore = cpuMs();
     Reader reader(url);
     if (!spinUntil([&] { return reader.done(); }) || !reader.complete())
         return {};
-    return {reader.firstByteMs(), static_cast<double>(reader.body()) / (1024.0 * 1024.0) / (reader.elapsedMs() / 1000.0)};
+    return {reader.firstByteMs(), static_cast<double>(reader.body()) / (1024.0 * 1024.0) / (reader.elapsedMs() / 1000.0),
+            cpuMs() - cpuBefore};
+}
+
+// The same reader in a child process; it prints its figures.
+int readAndReport(const QUrl &url)
+{
+    const Download result = download(url);
+    std::printf("%f %f\n", result.firstByteMs, result.mibPerS);
+    return result.firstByteMs < 0 ? 1 : 0;
+}
+
+Download downloadElsewhere(const QUrl &url)
+{
+    const double cpuBefore = cpuMs();
+    QProcess reader;
+    reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read"), url.toString()});
+    if (!spinUntil([&] { return reader.state() == QProcess::NotRunning; }) || reader.exitCode() != 0)
+        return {};
+    const QList<QByteArray> figures = reader.readAllStandardOutput().trimmed().split(' ');
+    return {figures.value(0).toDouble(), figures.value(1).toDouble(), cpuMs() - cpuBefore};
 }
 
 double median(std::vector<double> values)
@@ -186,6 +220,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--serve")
         return serve();
+    if (argc > 2 && QByteArray(argv[1]) == "--read")
+        return readAndReport(QUrl(QString::fromLocal8Bit(argv[2])));
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
 
     QProcess server;
@@ -212,15 +248,24 @@ int main(int argc, char **argv)
     // One unmeasured run of each: the first connection and the proxy's first upstream request.
     download(direct);
     download(proxied);
-    std::vector<double> directFirst, proxiedFirst, directRate, proxiedRate;
+    struct Figures
+    {
+        std::vector<double> directFirst, proxiedFirst, directRate, proxiedRate, directCpu, proxiedCpu;
+    };
+    Figures here;
+    Figures elsewhere;
     bool failed = false;
     for (int run = 0; run < runs; ++run) {
-        for (int step = 0; step < 2; ++step) {
+        for (int step = 0; step < 4; ++step) {
             const bool viaProxy = (run + step) % 2 == 1;
-            const Download result = download(viaProxy ? proxied : direct);
+            const bool separate = step >= 2;
+            const QUrl &url = viaProxy ? proxied : direct;
+            const Download result = separate ? downloadElsewhere(url) : download(url);
             failed = failed || result.firstByteMs < 0;
-            (viaProxy ? proxiedFirst : directFirst).push_back(result.firstByteMs);
-            (viaProxy ? proxiedRate : directRate).push_back(result.mibPerS);
+            Figures &figures = separate ? elsewhere : here;
+            (viaProxy ? figures.proxiedFirst : figures.directFirst).push_back(result.firstByteMs);
+            (viaProxy ? figures.proxiedRate : figures.directRate).push_back(result.mibPerS);
+            (viaProxy ? figures.proxiedCpu : figures.directCpu).push_back(result.cpuMs);
         }
     }
 
@@ -265,16 +310,24 @@ int main(int argc, char **argv)
     server.terminate();
     server.waitForFinished(5000);
 
-    const double firstDirect = median(directFirst);
-    const double firstProxied = median(proxiedFirst);
-    const double rateDirect = median(directRate);
-    const double rateProxied = median(proxiedRate);
     std::printf("A %lld MiB stream from a local server (in its own process), %d runs each, interleaved:\n",
                 kStreamBytes / (1024 * 1024), runs);
-    std::printf("  time to first byte   direct %7.2f ms   proxy %7.2f ms   difference %+6.2f ms\n", firstDirect,
-                firstProxied, firstProxied - firstDirect);
-    std::printf("  throughput           direct %7.1f MiB/s  proxy %7.1f MiB/s  ratio %.2f\n", rateDirect, rateProxied,
-                rateProxied / rateDirect);
+    const auto report = [](const char *where, const Figures &figures) {
+        const double firstDirect = median(figures.directFirst);
+        const double firstProxied = median(figures.proxiedFirst);
+        const double rateDirect = median(figures.directRate);
+        const double rateProxied = median(figures.proxiedRate);
+        std::printf("  reader %s:\n", where);
+        std::printf("    time to first byte   direct %7.2f ms   proxy %7.2f ms   difference %+6.2f ms\n", firstDirect,
+                    firstProxied, firstProxied - firstDirect);
+        std::printf("    throughput           direct %7.1f MiB/s  proxy %7.1f MiB/s  ratio %.2f\n", rateDirect,
+                    rateProxied, rateProxied / rateDirect);
+        std::printf("    CPU of this process  direct %7.1f ms     proxy %7.1f ms     difference %.1f ms\n",
+                    median(figures.directCpu), median(figures.proxiedCpu),
+                    median(figures.proxiedCpu) - median(figures.directCpu));
+    };
+    report("in this process, on the proxy's thread", here);
+    report("in a process of its own, as a receiver is", elsewhere);
     std::printf("%d readers at once through the proxy, Range from i MiB to the end, each pausing %d ms after %lld MiB:\n",
                 kReaders, kReaderPauseMs, kReaderPauseAfter / (1024 * 1024));
     std::printf("  %.0f MiB in %.0f ms; growth of the process: RSS %+.1f MiB (peak), PSS %+.1f MiB (peak)\n",

@@ -120,6 +120,9 @@ void FakeCastReceiver::accept()
             continue;
         ++m_accepted;
         socket->setParent(this);
+        // Its several small answers in a row would otherwise wait on the sender's delayed
+        // acknowledgements, a delay of the fake's own that timings of the sender should not show.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_connections.append({socket, std::make_shared<CastFrameReader>()});
         connect(socket, &QSslSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);

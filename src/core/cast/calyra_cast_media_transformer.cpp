@@ -13,11 +13,15 @@ const QString kHlsContentType = QStringLiteral("application/x-mpegURL");
 
 CastLoadTarget CalyraCastMediaTransformer::transform(const CastMediaDescription &media, CastMediaProxy &proxy)
 {
+    if (media.type == CastMediaType::Hls) {
+        const QUrl playlist = proxy.registerPlaylist(media.url, media.headers);
+        if (playlist.isEmpty())
+            throw CastError(QStringLiteral("the media proxy is not running"));
+        return {playlist, kHlsContentType, {}};
+    }
     const QUrl stream = proxy.registerStream(media.url, media.headers);
     if (stream.isEmpty())
         throw CastError(QStringLiteral("the media proxy is not running"));
-    if (media.type == CastMediaType::Hls)
-        return {stream, kHlsContentType, {}};
     const QUrl playlist = proxy.registerDocument(singleSegmentVodPlaylist(stream, media.durationMs), kHlsContentType.toLatin1());
     if (playlist.isEmpty())
         throw CastError(QStringLiteral("the media proxy is not running"));

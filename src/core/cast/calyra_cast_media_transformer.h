@@ -5,7 +5,8 @@
 namespace calyra {
 
 // Presents every item to the receiver as an HLS playlist served by the session's proxy: an HLS
-// stream as it is (proxied), anything else as the whole stream in a one-segment VOD playlist.
+// stream through the proxy (its addresses proxied too), anything else as the whole stream in a
+// one-segment VOD playlist.
 class CalyraCastMediaTransformer final : public CastMediaTransformer
 {
 public:

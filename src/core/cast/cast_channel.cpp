@@ -92,6 +92,9 @@ QCoro::Task<> CastChannel::open(QHostAddress address, quint16 port)
     }
 
     m_open = true;
+    // Messages are small and each waits for an answer: Nagle would hold one back until the
+    // device's delayed acknowledgement of the one before (40 ms on Linux).
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QSslSocket::readyRead, this, &CastChannel::onReadyRead);
     connect(m_socket, &QAbstractSocket::disconnected, this,
             [this] { fail(tr("the device closed the connection")); });

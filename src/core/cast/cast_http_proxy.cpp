@@ -2,7 +2,6 @@
 
 #include "core/cast/cast_proxy_connection.h"
 
-#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 
 #include <array>
@@ -24,9 +23,8 @@ QByteArray randomPath()
 
 } // namespace
 
-CastHttpProxy::CastHttpProxy(std::function<QString()> serverOrigin, QNetworkAccessManager *network, QObject *parent)
+CastHttpProxy::CastHttpProxy(std::function<QString()> serverOrigin, QObject *parent)
     : QObject(parent)
-    , m_network(network ? network : new QNetworkAccessManager(this))
     , m_serverOrigin(std::move(serverOrigin))
 {
     connect(&m_server, &QTcpServer::newConnection, this, &CastHttpProxy::acceptConnections);
@@ -56,6 +54,7 @@ void CastHttpProxy::close()
 {
     m_server.close();
     m_entries.clear();
+    m_foundPaths.clear();
     dropConnections(false);
 }
 
@@ -63,6 +62,15 @@ QUrl CastHttpProxy::registerStream(const QUrl &upstream, const CastHeaders &head
 {
     auto entry = std::make_shared<CastProxyEntry>();
     entry->kind = CastProxyEntry::Kind::Stream;
+    entry->upstream = upstream;
+    entry->headers = headers;
+    return add(std::move(entry));
+}
+
+QUrl CastHttpProxy::registerPlaylist(const QUrl &upstream, const CastHeaders &headers)
+{
+    auto entry = std::make_shared<CastProxyEntry>();
+    entry->kind = CastProxyEntry::Kind::Playlist;
     entry->upstream = upstream;
     entry->headers = headers;
     return add(std::move(entry));
@@ -80,6 +88,7 @@ QUrl CastHttpProxy::registerDocument(const QByteArray &body, const QByteArray &c
 void CastHttpProxy::clearRegistrations()
 {
     m_entries.clear();
+    m_foundPaths.clear();
     dropConnections(true);
 }
 
@@ -91,6 +100,25 @@ QUrl CastHttpProxy::add(std::shared_ptr<const CastProxyEntry> entry)
     while (m_entries.contains(path))
         path = randomPath();
     m_entries.insert(path, std::move(entry));
+    return urlOf(path);
+}
+
+QUrl CastHttpProxy::addFound(std::shared_ptr<const CastProxyEntry> entry)
+{
+    QByteArray key = QByteArray::number(int(entry->kind)) + ' ' + entry->upstream.toEncoded();
+    for (const auto &[name, value] : entry->headers)
+        key += '\n' + name + ": " + value;
+    const QByteArray known = m_foundPaths.value(key);
+    if (!known.isEmpty() && m_entries.contains(known))
+        return urlOf(known);
+    const QUrl url = add(std::move(entry));
+    if (!url.isEmpty())
+        m_foundPaths.insert(key, url.path().toLatin1());
+    return url;
+}
+
+QUrl CastHttpProxy::urlOf(const QByteArray &path) const
+{
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(m_server.serverAddress().toString());
@@ -109,10 +137,11 @@ void CastHttpProxy::acceptConnections()
             continue;
         }
         CastProxyContext context;
-        context.network = m_network;
+        context.tls = m_tls;
         context.budget = m_budget;
         context.serverOrigin = m_serverOrigin;
         context.lookup = [this](const QByteArray &path) { return m_entries.value(path); };
+        context.registerFound = [this](std::shared_ptr<const CastProxyEntry> entry) { return addFound(std::move(entry)); };
         m_connections.append(new CastProxyConnection(socket, context, this));
     }
 }

@@ -1,28 +1,12 @@
 #include "core/cast/cast_http_request.h"
 
+#include "core/cast/cast_http_syntax.h"
+
 #include <optional>
 
 namespace calyra {
 
 namespace {
-
-bool isTokenChar(char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    return QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
-}
-
-bool isToken(QByteArrayView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (char c : text) {
-        if (!isTokenChar(c))
-            return false;
-    }
-    return true;
-}
 
 // Visible ASCII only: no spaces, controls or bytes above 0x7E in a request target.
 bool isTargetText(QByteArrayView text)
@@ -35,44 +19,12 @@ bool isTargetText(QByteArrayView text)
     return true;
 }
 
-bool isFieldValue(QByteArrayView text)
-{
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != '\t') || u == 0x7F)
-            return false;
-    }
-    return true;
-}
-
-bool hasToken(QByteArrayView list, QByteArrayView token)
-{
-    for (QByteArrayView part : QByteArray(list.toByteArray()).split(',')) {
-        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 CastHttpParse invalid(int status)
 {
     CastHttpParse result;
     result.state = CastHttpParse::State::Invalid;
     result.errorStatus = status;
     return result;
-}
-
-// The line starting at `from` without its line ending, and where the next one starts; none while
-// the line is not complete.
-std::optional<std::pair<QByteArrayView, qsizetype>> lineAt(QByteArrayView buffer, qsizetype from)
-{
-    const qsizetype end = buffer.indexOf('\n', from);
-    if (end < 0)
-        return std::nullopt;
-    QByteArrayView line = buffer.sliced(from, end - from);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return std::make_pair(line, end + 1);
 }
 
 std::optional<CastHttpParse> checkRequestLine(QByteArrayView line, CastHttpRequest &request, bool &http10)
@@ -84,7 +36,7 @@ std::optional<CastHttpParse> checkRequestLine(QByteArrayView line, CastHttpReque
     const QByteArrayView method = line.first(firstSpace);
     const QByteArrayView target = line.sliced(firstSpace + 1, lastSpace - firstSpace - 1);
     const QByteArrayView version = line.sliced(lastSpace + 1);
-    if (!isToken(method) || !isTargetText(target) || !target.startsWith('/'))
+    if (!isHttpToken(method) || !isTargetText(target) || !target.startsWith('/'))
         return invalid(400);
     if (version != "HTTP/1.1" && version != "HTTP/1.0") {
         const bool looksLikeHttp = version.size() == 8 && version.startsWith("HTTP/") && version[6] == '.';
@@ -123,7 +75,7 @@ CastHttpParse parseCastHttpRequest(QByteArrayView buffer)
         return full ? invalid(400) : CastHttpParse{};
     const QByteArrayView head = window.sliced(start);
 
-    const auto requestLine = lineAt(head, 0);
+    const auto requestLine = httpLineAt(head, 0);
     if (!requestLine)
         return full ? invalid(431) : CastHttpParse{};
     CastHttpParse result;
@@ -133,7 +85,7 @@ CastHttpParse parseCastHttpRequest(QByteArrayView buffer)
 
     qsizetype next = requestLine->second;
     while (true) {
-        const auto line = lineAt(head, next);
+        const auto line = httpLineAt(head, next);
         if (!line)
             return full ? invalid(431) : CastHttpParse{};
         next = line->second;
@@ -144,10 +96,10 @@ CastHttpParse parseCastHttpRequest(QByteArrayView buffer)
         if (text.startsWith(' ') || text.startsWith('\t'))
             return invalid(400);
         const qsizetype colon = text.indexOf(':');
-        if (colon <= 0 || !isToken(text.first(colon)))
+        if (colon <= 0 || !isHttpToken(text.first(colon)))
             return invalid(400);
         const QByteArrayView value = text.sliced(colon + 1).trimmed();
-        if (!isFieldValue(value))
+        if (!isHttpFieldValue(value))
             return invalid(400);
         result.request.headers.emplaceBack(text.first(colon).toByteArray(), value.toByteArray());
     }
@@ -158,7 +110,7 @@ CastHttpParse parseCastHttpRequest(QByteArrayView buffer)
     if (!request.header("Transfer-Encoding").isEmpty() || (!length.isEmpty() && length != "0"))
         return invalid(400);
     const QByteArray connection = request.header("Connection");
-    result.request.keepAlive = http10 ? hasToken(connection, "keep-alive") : !hasToken(connection, "close");
+    result.request.keepAlive = http10 ? httpListHas(connection, "keep-alive") : !httpListHas(connection, "close");
     result.state = CastHttpParse::State::Complete;
     result.consumed = start + next;
     return result;

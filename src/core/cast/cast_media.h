@@ -55,6 +55,10 @@ public:
     // Serves `upstream` (streamed, Range passed through) under a fresh path; `headers` go upstream
     // except the bearer, which only goes to the configured server's origin.
     virtual QUrl registerStream(const QUrl &upstream, const CastHeaders &headers) = 0;
+    // Serves the HLS playlist at `upstream` like a stream, with every address in it (nested
+    // playlists, segments, keys) turned into a path of the proxy that serves it in turn; `headers`
+    // go along only to the playlist's own origin.
+    virtual QUrl registerPlaylist(const QUrl &upstream, const CastHeaders &headers) = 0;
     // Serves a fixed body under a fresh path.
     virtual QUrl registerDocument(const QByteArray &body, const QByteArray &contentType) = 0;
     // Forgets every registration; the server stays up.

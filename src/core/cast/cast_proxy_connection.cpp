@@ -37,9 +37,13 @@ void CastProxyConnection::drop()
     if (m_dropped)
         return;
     m_dropped = true;
-    // Deleting the transfer aborts its upstream request.
-    delete m_transfer;
-    m_transfer = nullptr;
+    // The transfer may be inside a write of its own that failed: it is deleted later.
+    if (m_transfer) {
+        m_transfer->disconnect(this);
+        m_transfer->cancel();
+        m_transfer->deleteLater();
+        m_transfer = nullptr;
+    }
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();

@@ -4,13 +4,13 @@ namespace calyra {
 
 namespace {
 
-constexpr qint64 kTotalBytes = 2 * 1024 * 1024;
-constexpr qint64 kMinBytes = 128 * 1024;
-constexpr qint64 kMaxBytes = 1024 * 1024;
+constexpr qint64 kTotalBytes = 1024 * 1024;
+constexpr qint64 kMinBytes = 64 * 1024;
+constexpr qint64 kMaxBytes = 512 * 1024;
 
 } // namespace
 
-qint64 CastTransferBudget::replyBufferBytes() const
+qint64 CastTransferBudget::readAheadBytes() const
 {
     return qBound(kMinBytes, kTotalBytes / qMax(1, m_transfers), kMaxBytes);
 }

@@ -4,15 +4,15 @@
 
 namespace calyra {
 
-// How much each upstream reply of the proxy may buffer. A large buffer is what lets one stream
-// run at loopback speed (QNetworkAccessManager refills it from its own thread, so every refill
-// costs a thread hop); a budget shared by the transfers keeps many receivers from multiplying it.
+// How far each upstream read of the proxy may run ahead of its receiver. A larger read-ahead means
+// fewer, larger reads and writes for one stream; a budget shared by the transfers keeps many
+// receivers from multiplying it.
 class CastTransferBudget
 {
 public:
     void join() { ++m_transfers; }
     void leave() { m_transfers = qMax(0, m_transfers - 1); }
-    [[nodiscard]] qint64 replyBufferBytes() const;
+    [[nodiscard]] qint64 readAheadBytes() const;
 
 private:
     int m_transfers = 0;

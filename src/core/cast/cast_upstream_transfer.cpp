@@ -1,22 +1,27 @@
 #include "core/cast/cast_upstream_transfer.h"
 
 #include "core/api/url_origin.h"
+#include "core/cast/cast_hls_rewrite.h"
 #include "core/cast/cast_http_head.h"
 #include "core/utils/clock.h"
 
-#include <QNetworkRequest>
+#include <QLoggingCategory>
 
 namespace calyra {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcCastProxy, "calyra.cast.proxy", QtWarningMsg)
+
 using namespace std::chrono_literals;
 
-// What waits in memory per transfer: the reply's buffer (see CastTransferBudget) plus at most
-// this much queued for the receiver's socket.
+// What waits in memory per transfer: the upstream socket's read buffer (see CastTransferBudget)
+// plus at most this much queued for the receiver's socket.
 constexpr qint64 kClientHighWater = 128 * 1024;
 constexpr qint64 kChunkBytes = 64 * 1024;
 constexpr int kMaxRedirects = 5;
+// A playlist is held whole to be rewritten; a real one is a small fraction of this.
+constexpr qsizetype kMaxPlaylistBytes = 4 * 1024 * 1024;
 // For the upstream to start answering; once it does, the receiver's reading sets the pace.
 constexpr auto kAnswerTimeout = 15s;
 
@@ -47,7 +52,8 @@ CastUpstreamTransfer::CastUpstreamTransfer(const CastProxyEntry &stream, const Q
     : QObject(parent)
     , m_stream(stream)
     , m_head(method == "HEAD")
-    , m_range(range)
+    // A playlist is always read whole: it is rewritten, so a range of the original means nothing.
+    , m_range(stream.kind == CastProxyEntry::Kind::Playlist ? QByteArray() : range)
     , m_client(client)
     , m_context(context)
 {
@@ -56,9 +62,8 @@ CastUpstreamTransfer::CastUpstreamTransfer(const CastProxyEntry &stream, const Q
         m_context.budget->join();
     m_answerTimer = Clock::startTimer(this, kAnswerTimeout, [this] {
         m_answerTimer = nullptr;
-        m_timedOut = true;
-        if (m_reply)
-            m_reply->abort();
+        dropUpstream();
+        answerWithoutBody(504);
     });
     send(m_stream.upstream, kMaxRedirects);
 }
@@ -66,103 +71,121 @@ CastUpstreamTransfer::CastUpstreamTransfer(const CastProxyEntry &stream, const Q
 CastUpstreamTransfer::~CastUpstreamTransfer()
 {
     leaveBudget();
-    if (m_reply) {
-        QNetworkReply *reply = m_reply;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    // Deleting the client aborts its connection.
+    delete m_upstream;
+}
+
+void CastUpstreamTransfer::cancel()
+{
+    m_phase = Phase::Done;
+    leaveBudget();
+    delete m_answerTimer;
+    m_answerTimer = nullptr;
+    if (m_client)
+        m_client->disconnect(this);
+    dropUpstream();
 }
 
 void CastUpstreamTransfer::send(const QUrl &url, int redirectsLeft)
 {
     m_url = url;
     m_redirectsLeft = redirectsLeft;
+    // Read at each request: the configured server may have changed since the registration.
     const QString server = m_context.serverOrigin ? m_context.serverOrigin() : QString();
     const bool onServer = !server.isEmpty() && originOf(url) == server;
     // Along a redirect that leaves the stream's origin no registered header follows.
     const bool onStreamOrigin = originOf(url) == originOf(m_stream.upstream);
 
-    QNetworkRequest request(url);
-    // Followed by hand, so a redirect to another origin never carries the token.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // The bytes go on as they came, so Content-Length and Content-Range stay true.
-    request.setRawHeader("Accept-Encoding", "identity");
+    CastHeaders headers = {{"Accept-Encoding", "identity"}};
     for (const auto &[name, value] : m_stream.headers) {
         if (isOneOf(name, {"Host", "Connection", "Content-Length", "Transfer-Encoding", "Range", "Accept-Encoding"})
             || value.contains('\r') || value.contains('\n'))
             continue;
         const bool isAuthorization = name.compare("Authorization", Qt::CaseInsensitive) == 0;
         if (isAuthorization ? onServer : onStreamOrigin)
-            request.setRawHeader(name, value);
+            headers.emplaceBack(name, value);
     }
     if (!m_range.isEmpty())
-        request.setRawHeader("Range", m_range);
+        headers.emplaceBack("Range", m_range);
 
-    QNetworkReply *reply = m_head ? m_context.network->head(request) : m_context.network->get(request);
-    m_bufferBytes = m_context.budget ? m_context.budget->replyBufferBytes() : kClientHighWater;
-    reply->setReadBufferSize(m_bufferBytes);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, &CastUpstreamTransfer::onMetaData);
-    connect(reply, &QNetworkReply::readyRead, this, &CastUpstreamTransfer::pump);
-    connect(reply, &QNetworkReply::finished, this, &CastUpstreamTransfer::onFinished);
+    const bool playlist = m_stream.kind == CastProxyEntry::Kind::Playlist;
+    const QByteArray method = m_head && !playlist ? "HEAD" : "GET";
+    m_bufferBytes = m_context.budget ? m_context.budget->readAheadBytes() : kChunkBytes;
+    m_upstream = new CastUpstreamClient(method, url, headers, m_context.tls, m_bufferBytes, this);
+    connect(m_upstream, &CastUpstreamClient::responseReceived, this, &CastUpstreamTransfer::onResponse);
+    connect(m_upstream, &CastUpstreamClient::bodyReadable, this, &CastUpstreamTransfer::pump);
+    connect(m_upstream, &CastUpstreamClient::failed, this, [this](const QString &why) {
+        qCWarning(lcCastProxy) << "upstream request failed:" << why;
+        onFailed();
+    });
 }
 
-void CastUpstreamTransfer::onMetaData()
+void CastUpstreamTransfer::onResponse()
 {
-    if (m_headSent || m_done || !m_reply)
+    if (m_phase != Phase::Asking || !m_upstream)
         return;
-    const QVariant statusValue = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusValue.isValid())
-        return;
-    const int status = statusValue.toInt();
+    const CastHttpResponse response = m_upstream->response();
+    const int status = response.status;
     if (isRedirect(status)) {
-        const QUrl location = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        const QUrl location = QUrl::fromEncoded(response.header("Location"), QUrl::TolerantMode);
         const QUrl target = m_url.resolved(location);
-        const bool followable = location.isValid() && m_redirectsLeft > 0
+        const bool followable = !response.header("Location").isEmpty() && location.isValid() && m_redirectsLeft > 0
                                 && (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https"));
-        if (followable) {
-            dropReply();
+        dropUpstream();
+        if (followable)
             send(target, m_redirectsLeft - 1);
-        } else {
+        else
             answerWithoutBody(502);
-        }
         return;
     }
-    if (m_answerTimer) {
-        delete m_answerTimer;
-        m_answerTimer = nullptr;
+    // A playlist has to arrive whole within the time allowed for an answer.
+    if (m_stream.kind == CastProxyEntry::Kind::Playlist && (status == 200 || status == 203)) {
+        m_phase = Phase::Collecting;
+        m_playlistType = response.header("Content-Type");
+        pump();
+        return;
     }
+    delete m_answerTimer;
+    m_answerTimer = nullptr;
     if (!carriesBody(status)) {
         CastHeaders headers;
-        if (status == 416 && m_reply->hasRawHeader("Content-Range"))
-            headers.emplaceBack("Content-Range", m_reply->rawHeader("Content-Range"));
+        if (status == 416 && !response.header("Content-Range").isEmpty())
+            headers.emplaceBack("Content-Range", response.header("Content-Range"));
+        dropUpstream();
         answerWithoutBody(status, headers);
         return;
     }
-    startBody(status);
+    startBody(response);
 }
 
-void CastUpstreamTransfer::startBody(int status)
+void CastUpstreamTransfer::onFailed()
+{
+    dropUpstream();
+    // After the head the receiver has to see the answer cut.
+    if (m_phase == Phase::Streaming)
+        finish(Outcome::Broken);
+    else
+        answerWithoutBody(502);
+}
+
+void CastUpstreamTransfer::startBody(const CastHttpResponse &response)
 {
     CastHeaders headers;
     for (QByteArrayView name : {"Content-Type", "Content-Range", "Accept-Ranges", "Content-Encoding"}) {
-        const QByteArray value = m_reply->rawHeader(name.toByteArray());
+        const QByteArray value = response.header(name);
         if (!value.isEmpty())
             headers.emplaceBack(name.toByteArray(), value);
     }
-    bool known = false;
-    const qint64 length = m_reply->rawHeader("Content-Length").trimmed().toLongLong(&known);
-    m_length = known && length >= 0 ? length : -1;
+    m_length = response.chunked ? -1 : response.contentLength;
     if (m_length >= 0)
         headers.emplaceBack("Content-Length", QByteArray::number(m_length));
-    // Without a length and without chunked encoding, the end of the connection ends the body.
+    // Without a length (and we send no chunked encoding) the end of the connection ends the body.
     const bool closeDelimited = m_length < 0 && !m_head;
-    m_client->write(castResponseHead(status, headers, closeDelimited));
-    m_headSent = true;
+    m_client->write(castResponseHead(response.status, headers, closeDelimited));
+    m_phase = Phase::Streaming;
     if (m_head) {
+        dropUpstream();
         finish(Outcome::Complete);
         return;
     }
@@ -171,67 +194,143 @@ void CastUpstreamTransfer::startBody(int status)
 
 void CastUpstreamTransfer::answerWithoutBody(int status, const CastHeaders &headers)
 {
+    if (m_phase == Phase::Done)
+        return;
     CastHeaders all = headers;
     all.emplaceBack("Content-Length", "0");
     if (m_client)
         m_client->write(castResponseHead(status, all, false));
-    m_headSent = true;
     finish(Outcome::Complete);
-}
-
-void CastUpstreamTransfer::onFinished()
-{
-    if (m_done || !m_reply)
-        return;
-    if (!m_headSent) {
-        onMetaData();
-        if (m_done || !m_reply)
-            return;
-        if (!m_headSent) {
-            const bool timedOut = m_timedOut || m_reply->error() == QNetworkReply::TimeoutError;
-            answerWithoutBody(timedOut ? 504 : 502);
-            return;
-        }
-    }
-    pump();
 }
 
 void CastUpstreamTransfer::pump()
 {
-    if (!m_headSent || m_done || !m_reply || !m_client)
+    if (!m_upstream || !m_client || (m_phase != Phase::Streaming && m_phase != Phase::Collecting))
         return;
+    // Writing flushes, and a flush reports bytes written from inside this loop.
+    if (m_pumping) {
+        m_pumpAgain = true;
+        return;
+    }
+    const QPointer<CastUpstreamTransfer> alive(this);
+    m_pumping = true;
+    do {
+        m_pumpAgain = false;
+        if (m_phase == Phase::Collecting)
+            collect();
+        else
+            stream();
+    } while (alive && m_pumpAgain && m_upstream);
+    if (alive)
+        m_pumping = false;
+}
+
+void CastUpstreamTransfer::stream()
+{
     // Follows the budget as other transfers start and end.
-    if (m_context.budget && m_context.budget->replyBufferBytes() != m_bufferBytes) {
-        m_bufferBytes = m_context.budget->replyBufferBytes();
-        m_reply->setReadBufferSize(m_bufferBytes);
+    if (m_context.budget && m_context.budget->readAheadBytes() != m_bufferBytes) {
+        m_bufferBytes = m_context.budget->readAheadBytes();
+        m_upstream->setBufferSize(m_bufferBytes);
     }
-    while (m_client->bytesToWrite() < kClientHighWater) {
-        QByteArray chunk = m_reply->read(kChunkBytes);
-        if (chunk.isEmpty())
-            break;
+    while (m_client && m_client->bytesToWrite() < kClientHighWater) {
+        QByteArray chunk(kChunkBytes, Qt::Uninitialized);
+        qint64 n = m_upstream->readBody(chunk.data(), chunk.size());
         // Never more than announced: the receiver frames the next answer by it.
-        if (m_length >= 0 && m_sent + chunk.size() > m_length)
-            chunk.truncate(m_length - m_sent);
-        m_client->write(chunk);
-        m_sent += chunk.size();
+        if (m_length >= 0)
+            n = qMin(n, m_length - m_sent);
+        if (n <= 0)
+            break;
+        m_sent += n;
+        // A nearly full chunk is handed to the socket as it is; a small one is copied, so a
+        // trickle queued for a slow receiver does not hold a whole chunk per piece.
+        if (n >= kChunkBytes * 3 / 4) {
+            chunk.truncate(n);
+            m_client->write(chunk);
+        } else {
+            m_client->write(chunk.constData(), n);
+        }
+        m_client->flush();
+        if (!m_upstream)
+            return;
     }
-    if (m_reply->isFinished() && m_reply->bytesAvailable() == 0) {
-        const bool whole = m_reply->error() == QNetworkReply::NoError && (m_length < 0 || m_sent == m_length);
-        finish(!whole ? Outcome::Broken : m_length < 0 ? Outcome::CloseConnection : Outcome::Complete);
+    if (!m_upstream || !m_client)
+        return;
+    const CastUpstreamClient::Body body = m_upstream->body();
+    if (body == CastUpstreamClient::Body::Open && !(m_length >= 0 && m_sent == m_length))
+        return;
+    const bool whole = body != CastUpstreamClient::Body::Cut && (m_length < 0 || m_sent == m_length);
+    dropUpstream();
+    finish(!whole ? Outcome::Broken : m_length < 0 ? Outcome::CloseConnection : Outcome::Complete);
+}
+
+void CastUpstreamTransfer::collect()
+{
+    while (true) {
+        const qsizetype before = m_playlist.size();
+        m_playlist.resize(before + kChunkBytes);
+        const qint64 n = m_upstream->readBody(m_playlist.data() + before, kChunkBytes);
+        m_playlist.resize(before + qMax<qint64>(0, n));
+        if (m_playlist.size() > kMaxPlaylistBytes) {
+            qCWarning(lcCastProxy) << "playlist larger than" << kMaxPlaylistBytes << "bytes refused";
+            dropUpstream();
+            answerWithoutBody(502);
+            return;
+        }
+        if (n <= 0)
+            break;
     }
+    switch (m_upstream->body()) {
+    case CastUpstreamClient::Body::Open:
+        return;
+    case CastUpstreamClient::Body::Cut:
+        dropUpstream();
+        answerWithoutBody(502);
+        return;
+    case CastUpstreamClient::Body::Complete:
+        dropUpstream();
+        servePlaylist();
+        return;
+    }
+}
+
+void CastUpstreamTransfer::servePlaylist()
+{
+    const CastHeaders streamHeaders = m_stream.headers;
+    const auto registerFound = m_context.registerFound;
+    auto proxied = [&](const QUrl &target, HlsReference kind) -> QUrl {
+        if (!registerFound)
+            return {};
+        auto entry = std::make_shared<CastProxyEntry>();
+        entry->kind = kind == HlsReference::Playlist ? CastProxyEntry::Kind::Playlist : CastProxyEntry::Kind::Stream;
+        entry->upstream = target;
+        // Headers (the bearer above all) stay with the origin they were registered for.
+        if (originOf(target) == originOf(m_stream.upstream))
+            entry->headers = streamHeaders;
+        return registerFound(std::move(entry));
+    };
+    const QByteArray body = rewriteHlsPlaylist(m_playlist, m_url, proxied);
+    m_playlist.clear();
+    const QByteArray type = m_playlistType.isEmpty() ? QByteArray("application/x-mpegURL") : m_playlistType;
+    const CastHeaders headers = {{"Content-Type", type},
+                                 {"Content-Length", QByteArray::number(body.size())},
+                                 {"Cache-Control", "no-store"}};
+    if (m_client) {
+        m_client->write(castResponseHead(200, headers, false));
+        if (!m_head)
+            m_client->write(body);
+    }
+    finish(Outcome::Complete);
 }
 
 void CastUpstreamTransfer::finish(Outcome outcome)
 {
-    if (m_done)
+    if (m_phase == Phase::Done)
         return;
-    m_done = true;
+    m_phase = Phase::Done;
     leaveBudget();
-    if (m_answerTimer) {
-        delete m_answerTimer;
-        m_answerTimer = nullptr;
-    }
-    dropReply();
+    delete m_answerTimer;
+    m_answerTimer = nullptr;
+    dropUpstream();
     Q_EMIT finished(outcome);
 }
 
@@ -242,15 +341,17 @@ void CastUpstreamTransfer::leaveBudget()
     m_leftBudget = true;
 }
 
-// Deleting a reply still under way aborts it; aborting inside its own signal upsets QNetworkReply.
-void CastUpstreamTransfer::dropReply()
+// The client may be inside one of its own signals: it is deleted at the next turn of the event loop.
+void CastUpstreamTransfer::dropUpstream()
 {
-    if (!m_reply)
+    if (!m_upstream)
         return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
+    CastUpstreamClient *upstream = m_upstream;
+    m_upstream = nullptr;
+    upstream->disconnect(this);
+    // At once: the upstream should not go on sending what nobody will read.
+    upstream->abort();
+    upstream->deleteLater();
 }
 
 } // namespace calyra

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/cast/cast_proxy_entry.h"
+#include "core/cast/cast_upstream_client.h"
 
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
@@ -11,8 +11,9 @@
 namespace calyra {
 
 // Passes one GET or HEAD of a registered stream to its upstream and the answer back to the
-// receiver's socket, at the pace the receiver reads it: the reply's buffer is bounded and is read
-// only while the socket has little left to send, so no file is ever held whole in memory.
+// receiver's socket, at the pace the receiver reads it: the upstream is read only while the
+// socket has little left to send, so what waits in memory is bounded whatever the file's size. A
+// playlist is read whole (bounded) and served with its addresses turned into proxy paths.
 class CastUpstreamTransfer : public QObject
 {
     Q_OBJECT
@@ -28,18 +29,26 @@ public:
     // Aborts the upstream request when it is still running.
     ~CastUpstreamTransfer() override;
 
+    // Lets go of the upstream and writes nothing more; `finished` is not emitted.
+    void cancel();
+
 Q_SIGNALS:
     void finished(calyra::CastUpstreamTransfer::Outcome outcome);
 
 private:
+    enum class Phase { Asking, Collecting, Streaming, Done };
+
     void send(const QUrl &url, int redirectsLeft);
-    void onMetaData();
-    void onFinished();
-    void startBody(int status);
+    void onResponse();
+    void onFailed();
+    void startBody(const CastHttpResponse &response);
     void answerWithoutBody(int status, const CastHeaders &headers = {});
     void pump();
+    void stream();
+    void collect();
+    void servePlaylist();
     void finish(Outcome outcome);
-    void dropReply();
+    void dropUpstream();
     void leaveBudget();
 
     CastProxyEntry m_stream;
@@ -47,16 +56,18 @@ private:
     QByteArray m_range;
     QPointer<QTcpSocket> m_client;
     CastProxyContext m_context;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<CastUpstreamClient> m_upstream;
     QUrl m_url;
     int m_redirectsLeft = 0;
     QTimer *m_answerTimer = nullptr;
-    bool m_timedOut = false;
-    bool m_headSent = false;
-    bool m_done = false;
+    Phase m_phase = Phase::Asking;
+    bool m_pumping = false;
+    bool m_pumpAgain = false;
     qint64 m_length = -1;
     qint64 m_sent = 0;
     qint64 m_bufferBytes = 0;
+    QByteArray m_playlist;
+    QByteArray m_playlistType;
     bool m_leftBudget = false;
 };
 

@@ -29,6 +29,11 @@ public:
         streams.append({upstream, headers});
         return QUrl(QStringLiteral("http://192.168.1.20:41234/s%1").arg(streams.size()));
     }
+    QUrl registerPlaylist(const QUrl &upstream, const CastHeaders &headers) override
+    {
+        playlists.append({upstream, headers});
+        return QUrl(QStringLiteral("http://192.168.1.20:41234/p%1").arg(playlists.size()));
+    }
     QUrl registerDocument(const QByteArray &body, const QByteArray &contentType) override
     {
         documents.append({body, contentType});
@@ -37,6 +42,7 @@ public:
     void clearRegistrations() override { }
 
     QList<QPair<QUrl, CastHeaders>> streams;
+    QList<QPair<QUrl, CastHeaders>> playlists;
     QList<QPair<QByteArray, QByteArray>> documents;
 };
 
@@ -96,16 +102,19 @@ private Q_SLOTS:
         QCOMPARE(load.contentType, kHlsType);
     }
 
-    void hlsStreamsPassThroughTheProxyAsTheyAre()
+    void hlsStreamsAreServedAsProxiedPlaylists()
     {
         RecordingProxy proxy;
 
         const CastLoadTarget load =
             CalyraCastMediaTransformer().transform(media(CastMediaType::Hls, 215000, QStringLiteral("audio/mpeg")), proxy);
 
-        QCOMPARE(proxy.streams.size(), 1);
+        QCOMPARE(proxy.playlists.size(), 1);
+        QCOMPARE(proxy.playlists[0].first, kStreamUrl);
+        QCOMPARE(proxy.playlists[0].second, kHeaders);
+        QVERIFY(proxy.streams.isEmpty());
         QVERIFY(proxy.documents.isEmpty());
-        QCOMPARE(load.url, QUrl(QStringLiteral("http://192.168.1.20:41234/s1")));
+        QCOMPARE(load.url, QUrl(QStringLiteral("http://192.168.1.20:41234/p1")));
         QCOMPARE(load.contentType, kHlsType);
         QVERIFY(load.hlsSegmentFormat.isEmpty());
     }

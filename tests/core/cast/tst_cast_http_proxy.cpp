@@ -5,10 +5,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -133,6 +139,95 @@ QByteArray request(const QByteArray &method, const QByteArray &path, const Heade
         text += "Connection: close\r\n";
     return text + "\r\n";
 }
+
+// A server certificate for 127.0.0.1 (by IP address), made once with the openssl CLI.
+struct TestIdentity
+{
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+const TestIdentity &loopbackIdentity()
+{
+    static const TestIdentity made = [] {
+        TestIdentity result;
+        QTemporaryDir dir;
+        const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+        const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                       keyPath, QStringLiteral("-out"), certPath});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            return result;
+        QFile keyFile(keyPath);
+        QFile certFile(certPath);
+        if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+            return result;
+        result.key = QSslKey(keyFile.readAll(), QSsl::Ec);
+        result.certificate = QSslCertificate(certFile.readAll());
+        return result;
+    }();
+    return made;
+}
+
+// An upstream that answers every request with the same bytes, exactly as given, then closes;
+// over TLS with the loopback certificate when asked.
+class ScriptedUpstream : public QObject
+{
+public:
+    explicit ScriptedUpstream(QByteArray answer, bool tls = false) : m_answer(std::move(answer))
+    {
+        if (tls) {
+            auto *server = new QSslServer(this);
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(loopbackIdentity().certificate);
+            configuration.setPrivateKey(loopbackIdentity().key);
+            server->setSslConfiguration(configuration);
+            connect(server, &QTcpServer::pendingConnectionAvailable, this, &ScriptedUpstream::accept);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+            connect(m_server, &QTcpServer::newConnection, this, &ScriptedUpstream::accept);
+        }
+        m_server->listen(QHostAddress(QStringLiteral("127.0.0.1")));
+    }
+
+    [[nodiscard]] QUrl url(const QString &path = QStringLiteral("/media")) const
+    {
+        const bool tls = qobject_cast<QSslServer *>(m_server) != nullptr;
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(tls ? "https" : "http").arg(m_server->serverPort()).arg(path));
+    }
+    // The heads of the requests received, whole.
+    QList<QByteArray> requests;
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            socket->setParent(this);
+            auto head = std::make_shared<QByteArray>();
+            const auto onData = [this, socket, head] {
+                *head += socket->readAll();
+                if (!head->contains("\r\n\r\n") || socket->property("answered").toBool())
+                    return;
+                socket->setProperty("answered", true);
+                requests.append(*head);
+                socket->write(m_answer);
+                socket->disconnectFromHost();
+            };
+            connect(socket, &QTcpSocket::readyRead, this, onData);
+            if (socket->bytesAvailable() > 0)
+                onData();
+        }
+    }
+
+    QTcpServer *m_server = nullptr;
+    QByteArray m_answer;
+};
 
 void verifyCors(const RawAnswer &answer)
 {
@@ -546,6 +641,231 @@ private Q_SLOTS:
         client.abort();
 
         QVERIFY(upstreamClosed.wait(10000));
+    }
+
+    void upstreamAnswersAreReadWithCare_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n";
+        QTest::newRow("chunked, with extensions and trailer")
+            << ok + "Transfer-Encoding: chunked\r\n\r\n5;x=1\r\nhello\r\n6\r\n world\r\n0\r\nX-T: 1\r\n\r\n" << 200
+            << QByteArray("hello world");
+        QTest::newRow("interim answers first")
+            << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n" + ok
+                   + "Content-Length: 4\r\n\r\nfLaC"
+            << 200 << QByteArray("fLaC");
+        QTest::newRow("repeated equal lengths") << ok + "Content-Length: 4, 4\r\n\r\nfLaC" << 200 << QByteArray("fLaC");
+        QTest::newRow("length and chunked") << ok + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nfLaC\r\n0\r\n\r\n"
+                                            << 502 << QByteArray();
+        QTest::newRow("gzip coding") << ok + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n" << 502 << QByteArray();
+        QTest::newRow("lengths that disagree") << ok + "Content-Length: 4\r\nContent-Length: 5\r\n\r\nfLaC!" << 502 << QByteArray();
+        QTest::newRow("negative length") << ok + "Content-Length: -4\r\n\r\nfLaC" << 502 << QByteArray();
+        QTest::newRow("folded field") << ok + "X-A: 1\r\n 2\r\nContent-Length: 0\r\n\r\n" << 502 << QByteArray();
+        QTest::newRow("control byte") << ok + "X-A: 1\x01\r\nContent-Length: 0\r\n\r\n" << 502 << QByteArray();
+        QTest::newRow("not HTTP") << QByteArray("ICY 200 OK\r\nicy-name: x\r\n\r\nfLaC") << 502 << QByteArray();
+        QTest::newRow("status of two digits") << QByteArray("HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n") << 502 << QByteArray();
+        QTest::newRow("oversize head") << ok + "X-Pad: " + QByteArray(40 * 1024, 'a') + "\r\n\r\n" << 502 << QByteArray();
+        QByteArray many = ok;
+        for (int i = 0; i < 150; ++i)
+            many += "X-" + QByteArray::number(i) + ": 1\r\n";
+        QTest::newRow("too many fields") << many + "Content-Length: 0\r\n\r\n" << 502 << QByteArray();
+        QTest::newRow("switching protocols") << QByteArray("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n") << 502 << QByteArray();
+        QTest::newRow("closed without an answer") << QByteArray() << 502 << QByteArray();
+    }
+    void upstreamAnswersAreReadWithCare()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ScriptedUpstream upstream(answer);
+
+        const RawAnswer got = fetch(m_proxy->registerStream(upstream.url(), kHeaders));
+
+        QCOMPARE(got.status, status);
+        verifyCors(got);
+        QCOMPARE(got.body, body);
+        QVERIFY(!got.has("Transfer-Encoding"));
+        if (status == 502)
+            QCOMPARE(got.header("Content-Length"), QByteArray("0"));
+        QCOMPARE(upstream.requests.size(), 1);
+    }
+
+    void chunkedBodyCutShortIsNotPassedOnAsWhole()
+    {
+        ScriptedUpstream upstream("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n wo");
+        RawClient client;
+        QVERIFY(client.connectTo(kProxyAddress, m_proxy->port()));
+        client.send(request("GET", m_proxy->registerStream(upstream.url(), kHeaders).path().toLatin1(), {}, false));
+
+        const RawAnswer answer = client.answer();
+
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.body.startsWith("hello"));
+        QVERIFY(answer.body.size() < 11);
+        QVERIFY(client.waitClosed());
+    }
+
+    void requestsUpstreamAreMinimalAndOneShot()
+    {
+        ScriptedUpstream upstream("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 2-3/4\r\nContent-Length: 2\r\n\r\naC");
+        QUrl address = upstream.url(QStringLiteral("/media/a%20b"));
+        address.setQuery(QStringLiteral("id=7&f=flac"));
+
+        const RawAnswer answer = fetch(m_proxy->registerStream(address, {{"X-Client", "calyra"}, {"Host", "evil"}}), "GET",
+                                       {{"Range", "bytes=2-"}, {"Cookie", "receiver=1"}});
+
+        QCOMPARE(answer.status, 206);
+        QCOMPARE(answer.body, QByteArray("aC"));
+        QCOMPARE(answer.header("Content-Range"), QByteArray("bytes 2-3/4"));
+        const QByteArray sent = upstream.requests.value(0);
+        QVERIFY2(sent.startsWith("GET /media/a%20b?id=7&f=flac HTTP/1.1\r\n"), sent.constData());
+        QVERIFY(sent.contains("\r\nHost: 127.0.0.1:" + QByteArray::number(address.port()) + "\r\n"));
+        QVERIFY(sent.contains("\r\nRange: bytes=2-\r\n"));
+        QVERIFY(sent.contains("\r\nAccept-Encoding: identity\r\n"));
+        QVERIFY(sent.contains("\r\nConnection: close\r\n"));
+        QVERIFY(sent.contains("\r\nX-Client: calyra\r\n"));
+        QVERIFY(!sent.contains("evil"));
+        // What the receiver sends is not the upstream's business.
+        QVERIFY(!sent.contains("Cookie"));
+    }
+
+    void httpsUpstreamsAreVerified_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("trusted authority") << true;
+        QTest::newRow("unknown authority") << false;
+    }
+    void httpsUpstreamsAreVerified()
+    {
+        QFETCH(bool, trusted);
+        QVERIFY2(!loopbackIdentity().certificate.isNull(), "openssl could not make a certificate");
+        ScriptedUpstream upstream("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nfLaC", true);
+        const QString origin = originOf(upstream.url());
+        m_proxy = std::make_unique<CastHttpProxy>([origin] { return origin; });
+        if (trusted) {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.addCaCertificate(loopbackIdentity().certificate);
+            m_proxy->setUpstreamTls(tls);
+        }
+        QVERIFY(m_proxy->listen(kProxyAddress));
+
+        const RawAnswer answer = fetch(m_proxy->registerStream(upstream.url(), kHeaders));
+
+        QCOMPARE(answer.status, trusted ? 200 : 502);
+        QCOMPARE(answer.body, trusted ? QByteArray("fLaC") : QByteArray());
+        // Nothing, the bearer above all, goes to a server that could not prove who it is.
+        QCOMPARE(upstream.requests.size(), trusted ? 1 : 0);
+        if (trusted)
+            QVERIFY(upstream.requests[0].contains("Authorization: Bearer " + kToken));
+    }
+
+    void redirectsOnlyToHttp_data()
+    {
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<int>("status");
+        QTest::newRow("relative") << QByteArray("/stream") << 200;
+        QTest::newRow("file") << QByteArray("file:///etc/passwd") << 502;
+        QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1/x") << 502;
+        QTest::newRow("no location") << QByteArray() << 502;
+    }
+    void redirectsOnlyToHttp()
+    {
+        QFETCH(QByteArray, location);
+        QFETCH(int, status);
+        FakeResponse moved = FakeResponse::status(302);
+        if (!location.isEmpty())
+            moved = moved.withHeader("Location", location);
+        m_server->on("GET", "/moved", moved);
+
+        const RawAnswer answer = fetch(m_proxy->registerStream(QUrl(m_server->url("/moved")), kHeaders));
+
+        QCOMPARE(answer.status, status);
+        verifyCors(answer);
+        QVERIFY(!answer.has("Location"));
+    }
+
+    void hlsPlaylistsAreServedWithTheirAddressesProxied()
+    {
+        const QByteArray master = "#EXTM3U\n"
+                                  "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"main\",URI=\"a/alt.m3u8\"\n"
+                                  "#EXT-X-STREAM-INF:BANDWIDTH=128000,AUDIO=\"a\"\n"
+                                  "a/media.m3u8?v=1\n";
+        const QByteArray media = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nseg0.ts\n#EXTINF:10,\n/hls/a/seg1.ts\n#EXTINF:10,\n"
+                                 + m_otherHost->url("/stream").toLatin1() + "\n#EXT-X-ENDLIST\n";
+        m_server->on("GET", "/hls/master.m3u8", FakeResponse::text(master, 200, "application/vnd.apple.mpegurl"));
+        m_server->on("GET", "/hls/a/media.m3u8", FakeResponse::text(media, 200, "application/vnd.apple.mpegurl"));
+        m_server->on("GET", "/hls/a/alt.m3u8", FakeResponse::text("#EXTM3U\n", 200, "application/vnd.apple.mpegurl"));
+        m_server->on("GET", "/hls/a/seg0.ts", FakeResponse::text("segment 0", 200, "video/mp2t"));
+        m_server->on("GET", "/hls/a/seg1.ts", FakeResponse::text("segment 1", 200, "video/mp2t"));
+        const QUrl masterUrl = m_proxy->registerPlaylist(QUrl(m_server->url("/hls/master.m3u8")), kHeaders);
+        const QByteArray proxyBase = "http://127.0.0.1:" + QByteArray::number(m_proxy->port()) + '/';
+        const auto addresses = [&](const QByteArray &text) {
+            QList<QByteArray> found;
+            for (const QByteArray &line : text.split('\n')) {
+                const qsizetype uri = line.indexOf("URI=\"");
+                if (uri >= 0)
+                    found.append(line.mid(uri + 5, line.indexOf('"', uri + 5) - uri - 5));
+                else if (!line.isEmpty() && !line.startsWith('#'))
+                    found.append(line);
+            }
+            return found;
+        };
+
+        const RawAnswer top = fetch(masterUrl, "GET", {{"Range", "bytes=10-"}});
+
+        QCOMPARE(top.status, 200);
+        verifyCors(top);
+        QCOMPARE(top.header("Content-Type"), QByteArray("application/vnd.apple.mpegurl"));
+        QCOMPARE(top.header("Content-Length"), QByteArray::number(top.body.size()));
+        QCOMPARE(m_server->lastRequest().header("Range"), QByteArray());
+        const QList<QByteArray> variants = addresses(top.body);
+        QCOMPARE(variants.size(), 2);
+        for (const QByteArray &variant : variants)
+            QVERIFY2(variant.startsWith(proxyBase), variant.constData());
+        QCOMPARE(fetch(QUrl(QString::fromLatin1(variants[0]))).body, QByteArray("#EXTM3U\n"));
+        // Fetched again (as live playlists are), the same addresses come back.
+        QCOMPARE(fetch(masterUrl).body, top.body);
+
+        const RawAnswer list = fetch(QUrl(QString::fromLatin1(variants[1])));
+        QCOMPARE(list.status, 200);
+        QCOMPARE(m_server->lastRequest().query.queryItemValue(QStringLiteral("v")), QStringLiteral("1"));
+        const QList<QByteArray> segments = addresses(list.body);
+        QCOMPARE(segments.size(), 3);
+        QCOMPARE(fetch(QUrl(QString::fromLatin1(segments[0]))).body, QByteArray("segment 0"));
+        QCOMPARE(fetch(QUrl(QString::fromLatin1(segments[1]))).body, QByteArray("segment 1"));
+        QVERIFY(fetch(QUrl(QString::fromLatin1(segments[2]))).body == kData);
+        for (const RecordedRequest &received : m_server->requests()) {
+            QCOMPARE(received.bearerToken(), kToken);
+            QCOMPARE(received.header("X-Client"), QByteArray("calyra"));
+        }
+        const RecordedRequest elsewhere = m_otherHost->lastRequest();
+        QCOMPARE(elsewhere.path, QStringLiteral("/stream"));
+        QVERIFY(!elsewhere.hasHeader("Authorization"));
+        QVERIFY(!elsewhere.hasHeader("X-Client"));
+
+        m_proxy->clearRegistrations();
+        QCOMPARE(fetch(QUrl(QString::fromLatin1(segments[0]))).status, 404);
+    }
+
+    void aPlaylistThatNeverEndsIsAnAnswerTimeOut()
+    {
+        m_server->on("GET", "/live.m3u8",
+                     FakeResponse::text("#EXTM3U\n" + QByteArray(4096, '#'), 200, "application/vnd.apple.mpegurl")
+                         .withFault(FakeResponse::Fault::NeverFinishBody));
+        RawClient client;
+        QVERIFY(client.connectTo(kProxyAddress, m_proxy->port()));
+        client.send(request("GET", m_proxy->registerPlaylist(QUrl(m_server->url("/live.m3u8")), kHeaders).path().toLatin1()));
+        QTRY_COMPARE(m_server->count("GET", "/live.m3u8"), 1);
+        using namespace std::chrono_literals;
+        Clock::advance(16s);
+
+        const RawAnswer answer = client.answer();
+
+        QCOMPARE(answer.status, 504);
+        verifyCors(answer);
+        QVERIFY(answer.body.isEmpty());
     }
 
     void concurrentReceiversGetTheirOwnRanges()

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -48,6 +49,10 @@ public:
     {
         ++m_log->streams;
         return upstream;
+    }
+    QUrl registerPlaylist(const QUrl &upstream, const CastHeaders &headers) override
+    {
+        return registerStream(upstream, headers);
     }
     QUrl registerDocument(const QByteArray &body, const QByteArray &contentType) override
     {
@@ -230,6 +235,16 @@ private Q_SLOTS:
         // The proxy faces the device, and only this socket accepted the device's certificate.
         QCOMPARE(m_proxy->listenedOn, QHostAddress(QHostAddress::LocalHost));
         QVERIFY(QSslConfiguration::defaultConfiguration().peerVerifyMode() != QSslSocket::VerifyNone);
+    }
+
+    void messagesAreSentWithoutWaitingForAcknowledgements()
+    {
+        auto session = open();
+        // Nagle's algorithm would hold LOAD back until the device acknowledges the CONNECT sent
+        // just before it, which it answers with nothing: a delayed ACK, 40 ms on Linux.
+        const QList<QSslSocket *> sockets = session->findChildren<QSslSocket *>();
+        QCOMPARE(sockets.size(), 1);
+        QCOMPARE(sockets[0]->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
     }
 
     void commandsCarryTheMediaSessionId()
