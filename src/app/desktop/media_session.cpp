@@ -111,39 +111,46 @@ QString MediaSession::coverFile() const
 
 void MediaSession::play()
 {
-    m_transport.play();
+    if (capabilities().canPlay)
+        m_transport.play();
 }
 
 void MediaSession::pause()
 {
-    m_transport.pause();
+    if (capabilities().canPause)
+        m_transport.pause();
 }
 
 void MediaSession::togglePlayPause()
 {
-    m_transport.togglePlayPause();
+    if (capabilities().canPlay)
+        m_transport.togglePlayPause();
 }
 
 void MediaSession::stop()
 {
     // No engine stop: the item stays, paused at its start.
+    if (!item())
+        return;
     m_transport.pause();
     m_transport.seek(0);
 }
 
 void MediaSession::next()
 {
-    m_transport.next();
+    if (capabilities().canGoNext)
+        m_transport.next();
 }
 
 void MediaSession::previous()
 {
-    m_transport.previous();
+    if (capabilities().canGoPrevious)
+        m_transport.previous();
 }
 
 void MediaSession::seekBy(qint64 deltaMs)
 {
-    if (!item())
+    if (!capabilities().canSeek)
         return;
     const qint64 duration = durationMs();
     if (duration > 0 && positionMs() + deltaMs >= duration) {
@@ -156,7 +163,7 @@ void MediaSession::seekBy(qint64 deltaMs)
 void MediaSession::seekTo(qint64 positionMs)
 {
     const qint64 duration = durationMs();
-    if (!item() || positionMs < 0 || (duration > 0 && positionMs > duration))
+    if (!capabilities().canSeek || positionMs < 0 || (duration > 0 && positionMs > duration))
         return;
     m_transport.seek(positionMs);
 }

@@ -55,6 +55,7 @@ public:
     // The current cover as a local file; empty while there is none.
     [[nodiscard]] QString coverFile() const;
 
+    // Each does nothing where the capabilities say it cannot be done.
     void play();
     void pause();
     void togglePlayPause();
