@@ -3,6 +3,7 @@
 #include "app/app_bridge.h"
 #include "app/composition_root.h"
 #include "app/desktop/cover_file.h"
+#include "app/desktop/desktop_log.h"
 #include "app/desktop/media_session.h"
 #include "app/desktop/single_instance.h"
 #include "app/desktop/system_media_controls.h"
@@ -25,6 +26,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWindow>
 #include <QtQml/qqml.h>
 
@@ -35,7 +37,6 @@ namespace calyra {
 namespace {
 
 Q_LOGGING_CATEGORY(lcStartup, "calyra.startup", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcDesktop, "calyra.desktop", QtWarningMsg)
 
 // Through the cover cache the screens use, so a cover they show is not fetched again.
 QCoro::Task<QByteArray> sharedCoverBytes(QPointer<CoverSources> covers, QString address)
@@ -159,7 +160,7 @@ void Application::startMediaControls()
     WindowActions actions{
         .raise = [this] { raiseWindow(); },
         // Out of the D-Bus call, so its answer goes out before the loop ends.
-        .quit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); },
+        .quit = [] { QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit); },
     };
     m_mediaControls = SystemMediaControls::forThisPlatform(*m_mediaSession, std::move(actions));
 }

@@ -1,19 +1,18 @@
 #include "app/desktop/cover_file.h"
 
+#include "app/desktop/desktop_log.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QSaveFile>
 
 namespace calyra {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCoverFile, "calyra.desktop", QtWarningMsg)
 
 QString fileNameFor(const QString &address, const QByteArray &bytes)
 {
@@ -60,19 +59,19 @@ QCoro::Task<> CoverFile::load(QString address, quint64 generation)
         bytes = co_await m_fetch(address);
     } catch (const std::exception &e) {
         if (self)
-            qCInfo(lcCoverFile) << "no cover for the media controls:" << e.what();
+            qCInfo(lcDesktop) << "no cover for the media controls:" << e.what();
         co_return;
     }
     if (!self || generation != m_generation)
         co_return;
     if (!QDir().mkpath(m_folder)) {
-        qCWarning(lcCoverFile) << "cannot create" << m_folder;
+        qCWarning(lcDesktop) << "cannot create" << m_folder;
         co_return;
     }
     const QString path = QDir(m_folder).filePath(fileNameFor(address, bytes));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcCoverFile) << "cannot write" << path << file.errorString();
+        qCWarning(lcDesktop) << "cannot write" << path << file.errorString();
         co_return;
     }
     setPath(path);

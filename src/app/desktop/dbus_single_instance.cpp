@@ -1,16 +1,11 @@
 #include "app/desktop/dbus_single_instance.h"
 
+#include "app/desktop/desktop_log.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QLoggingCategory>
 
 namespace calyra {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcInstance, "calyra.desktop", QtWarningMsg)
-
-} // namespace
 
 DBusSingleInstance::DBusSingleInstance(QDBusConnection bus, QObject *parent)
     : SingleInstance(parent)
@@ -31,7 +26,7 @@ SingleInstance::Role DBusSingleInstance::claim()
     if (m_owner)
         return Role::First;
     if (!m_bus.isConnected()) {
-        qCWarning(lcInstance) << "no D-Bus session: another Calyra already running would not be found";
+        qCWarning(lcDesktop) << "no D-Bus session: another Calyra already running would not be found";
         return Role::Alone;
     }
     // The method is there before the name, so a later start never finds the name without it.
@@ -42,7 +37,7 @@ SingleInstance::Role DBusSingleInstance::claim()
         QString::fromLatin1(serviceName), QDBusConnectionInterface::DontQueueService,
         QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid()) {
-        qCWarning(lcInstance) << "could not claim" << serviceName << reply.error().message();
+        qCWarning(lcDesktop) << "could not claim" << serviceName << reply.error().message();
         return Role::Alone;
     }
     m_owner = reply.value() == QDBusConnectionInterface::ServiceRegistered;
@@ -56,7 +51,7 @@ bool DBusSingleInstance::activateRunning()
         QStringLiteral("Activate"));
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        qCWarning(lcInstance) << "the running Calyra did not answer:" << reply.errorMessage();
+        qCWarning(lcDesktop) << "the running Calyra did not answer:" << reply.errorMessage();
         return false;
     }
     return true;

@@ -1,18 +1,12 @@
 #include "app/desktop/mpris_media_controls.h"
 
+#include "app/desktop/desktop_log.h"
 #include "app/desktop/mpris_player_adaptor.h"
 #include "app/desktop/mpris_root_adaptor.h"
 
 #include <QDBusConnectionInterface>
-#include <QLoggingCategory>
 
 namespace calyra {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcMpris, "calyra.desktop", QtWarningMsg)
-
-} // namespace
 
 MprisMediaControls::MprisMediaControls(MediaSession &session, WindowActions actions, QDBusConnection bus,
                                        QString name, QObject *parent)
@@ -24,12 +18,12 @@ MprisMediaControls::MprisMediaControls(MediaSession &session, WindowActions acti
     new MprisRootAdaptor(&m_service, std::move(actions));
     new MprisPlayerAdaptor(&m_service, session, m_bus, path);
     if (!m_bus.isConnected()) {
-        qCWarning(lcMpris) << "no D-Bus session: the desktop's media controls will not show Calyra";
+        qCWarning(lcDesktop) << "no D-Bus session: the desktop's media controls will not show Calyra";
         return;
     }
     m_objectRegistered = m_bus.registerObject(path, &m_service, QDBusConnection::ExportAdaptors);
     if (!m_objectRegistered) {
-        qCWarning(lcMpris) << "could not export the media controls:" << m_bus.lastError().message();
+        qCWarning(lcDesktop) << "could not export the media controls:" << m_bus.lastError().message();
         return;
     }
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
@@ -37,7 +31,7 @@ MprisMediaControls::MprisMediaControls(MediaSession &session, WindowActions acti
         QDBusConnectionInterface::DontAllowReplacement);
     m_registered = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
     if (!m_registered) {
-        qCWarning(lcMpris) << "the media controls' name" << m_name << "is taken or refused:"
+        qCWarning(lcDesktop) << "the media controls' name" << m_name << "is taken or refused:"
                            << (reply.isValid() ? QStringLiteral("owned by another program") : reply.error().message());
     }
 }

@@ -1,16 +1,14 @@
 #include "app/desktop/mpris_player_adaptor.h"
 
+#include "app/desktop/desktop_log.h"
 #include "app/desktop/media_session.h"
 #include "app/desktop/mpris_metadata.h"
 
 #include <QDBusMessage>
-#include <QLoggingCategory>
 
 namespace calyra {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMprisPlayer, "calyra.desktop", QtWarningMsg)
 
 QString statusText(MediaSession::Status status)
 {
@@ -57,7 +55,7 @@ void MprisPlayerAdaptor::setLoopStatus(const QString &status)
     if (const auto mode = mpris::repeatModeOf(status))
         m_session.setRepeatMode(*mode);
     else
-        qCWarning(lcMprisPlayer) << "ignored an unknown LoopStatus" << status;
+        qCWarning(lcDesktop) << "ignored an unknown LoopStatus" << status;
 }
 
 bool MprisPlayerAdaptor::shuffle() const

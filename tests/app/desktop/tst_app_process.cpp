@@ -121,8 +121,8 @@ private Q_SLOTS:
 
         const Run withServer = run({"--server", "http://127.0.0.1:8765"});
         QCOMPARE(withServer.exitCode, 1);
-        QVERIFY2(withServer.err.startsWith("calyra: Calyra is already running; --server applies only when starting it."),
-                 qPrintable(withServer.err));
+        const QString refusal = QStringLiteral("calyra: Calyra is already running; --server applies only when starting it.");
+        QVERIFY2(withServer.err.startsWith(refusal), qPrintable(withServer.err));
         QCOMPARE(withServer.err.count('\n'), 1);
 
         QProcess raise;
