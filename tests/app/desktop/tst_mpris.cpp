@@ -182,6 +182,8 @@ private Q_SLOTS:
             {{"loop", "None"}, {"loop"}, "None"},
             {{"shuffle", "On"}, {"shuffle"}, "On"},
             {{"shuffle", "Off"}, {"shuffle"}, "Off"},
+            // Paused, so the position stays where the seeks put it.
+            {{"pause"}, {"status"}, "Paused"},
             {{"position", "30"}, {"position"}, "30"},
             {{"position", "12.5+"}, {"position"}, "42.5"},
             {{"position", "2.5-"}, {"position"}, "40"},
