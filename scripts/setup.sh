@@ -17,7 +17,7 @@ packages=(
   libsimdjson-dev
   libmpv-dev
   libprotobuf-dev protobuf-compiler
-  dbus gnome-keyring
+  dbus gnome-keyring playerctl
   xvfb xauth openssl xdotool
   clang libclang-rt-14-dev
 )

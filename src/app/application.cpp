@@ -2,6 +2,11 @@
 
 #include "app/app_bridge.h"
 #include "app/composition_root.h"
+#include "app/desktop/cover_file.h"
+#include "app/desktop/desktop_log.h"
+#include "app/desktop/media_session.h"
+#include "app/desktop/single_instance.h"
+#include "app/desktop/system_media_controls.h"
 #include "app/frame_log.h"
 #include "app/window_placement.h"
 #include "core/audio/calyra_audio_handler.h"
@@ -9,12 +14,23 @@
 #include "core/settings/keychain_secret_store.h"
 #include "core/settings/preference_store.h"
 #include "core/settings/settings_repository.h"
+#include "features/catalog/cover_image_cache.h"
+#include "shared/cover_sources.h"
+#include "shared/transport_controls.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QWindow>
+#include <QtQml/qqml.h>
+
+#include <stdexcept>
 
 namespace calyra {
 
@@ -22,17 +38,38 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStartup, "calyra.startup", QtWarningMsg)
 
+// Through the cover cache the screens use, so a cover they show is not fetched again.
+QCoro::Task<QByteArray> sharedCoverBytes(QPointer<CoverSources> covers, QString address)
+{
+    CoverImageCache *cache = covers ? covers->cache() : nullptr;
+    if (!cache)
+        throw std::runtime_error("no cover cache");
+    co_return co_await cache->encoded(std::move(address));
+}
+
+template<typename T>
+T *qmlSingleton(QQmlApplicationEngine &engine, const char *name)
+{
+    const int type = qmlTypeId("Calyra.App", 1, 0, name);
+    return type < 0 ? nullptr : engine.singletonInstance<T *>(type);
+}
+
 } // namespace
 
-Application::Application(StartupOptions options, QObject *parent)
+Application::Application(StartupOptions options, SingleInstance *instance, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    if (instance)
+        connect(instance, &SingleInstance::activationRequested, this, &Application::raiseWindow);
 }
 
 Application::~Application()
 {
     // The services go before the store they read from; QML stops seeing them first.
+    m_mediaControls.reset();
+    m_mediaSession.reset();
+    m_coverFile.reset();
     AppBridge::install(nullptr);
     m_root.reset();
     m_audioHandler.reset();
@@ -89,10 +126,45 @@ QCoro::Task<bool> Application::start()
     // signal comes from the render thread: queued to this one.
     if (auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst())) {
         connect(window, &QQuickWindow::frameSwapped, m_root.get(),
-                [] { AppBridge::instance().applyCachedPalette(); },
+                [this] {
+                    AppBridge::instance().applyCachedPalette();
+                    startMediaControls();
+                },
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     co_return true;
+}
+
+void Application::raiseWindow()
+{
+    auto *window = m_engine && !m_engine->rootObjects().isEmpty()
+                       ? qobject_cast<QWindow *>(m_engine->rootObjects().constFirst())
+                       : nullptr;
+    if (!window)
+        return;
+    raiseMainWindow(window);
+    qCInfo(lcDesktop) << "raised the window on request";
+}
+
+void Application::startMediaControls()
+{
+    if (m_mediaControls || !m_root || !m_audioHandler)
+        return;
+    auto *transport = qmlSingleton<TransportControls>(*m_engine, "TransportControls");
+    if (!transport)
+        return;
+    QPointer<CoverSources> covers = qmlSingleton<CoverSources>(*m_engine, "Covers");
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                               .filePath(QStringLiteral("media-controls"));
+    m_coverFile = std::make_unique<CoverFile>(
+        folder, [covers](QString address) { return sharedCoverBytes(covers, std::move(address)); });
+    m_mediaSession = std::make_unique<MediaSession>(*transport, *m_audioHandler, m_coverFile.get());
+    WindowActions actions{
+        .raise = [this] { raiseWindow(); },
+        // Out of the D-Bus call, so its answer goes out before the loop ends.
+        .quit = [] { QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit); },
+    };
+    m_mediaControls = SystemMediaControls::forThisPlatform(*m_mediaSession, std::move(actions));
 }
 
 } // namespace calyra

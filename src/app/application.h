@@ -14,6 +14,10 @@ namespace calyra {
 
 class CalyraAudioHandler;
 class CompositionRoot;
+class CoverFile;
+class MediaSession;
+class SingleInstance;
+class SystemMediaControls;
 class PreferenceStore;
 class SettingsRepository;
 
@@ -24,7 +28,8 @@ class Application : public QObject
     Q_OBJECT
 
 public:
-    explicit Application(StartupOptions options, QObject *parent = nullptr);
+    // `instance`, when given, must outlive this; its activation requests raise the window.
+    explicit Application(StartupOptions options, SingleInstance *instance = nullptr, QObject *parent = nullptr);
     ~Application() override;
 
     // Completes with false when a step failed and the interface must not be used.
@@ -34,6 +39,9 @@ public:
 
 private:
     bool showWindow();
+    void raiseWindow();
+    // After the first frame: the desktop's media controls, which the first frame never needs.
+    void startMediaControls();
 
     StartupOptions m_options;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -41,6 +49,9 @@ private:
     std::unique_ptr<PreferenceStore> m_store;
     std::unique_ptr<SettingsRepository> m_settings;
     std::unique_ptr<CompositionRoot> m_root;
+    std::unique_ptr<CoverFile> m_coverFile;
+    std::unique_ptr<MediaSession> m_mediaSession;
+    std::unique_ptr<SystemMediaControls> m_mediaControls;
 };
 
 } // namespace calyra

@@ -53,4 +53,13 @@ void showMainWindow(QWindow *window)
     window->requestActivate();
 }
 
+void raiseMainWindow(QWindow *window)
+{
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
 } // namespace calyra

@@ -22,4 +22,7 @@ inline constexpr QSize minimumWindowSize{800, 600};
 // initial geometry, minimum size and title, then shows and activates it.
 void showMainWindow(QWindow *window);
 
+// Brings the shown window to the front, restoring it when minimised; its size stays.
+void raiseMainWindow(QWindow *window);
+
 } // namespace calyra

@@ -188,6 +188,30 @@ void TransportControls::togglePlayPause()
     send([playing](Player &player) { return playing ? player.pause() : player.play(); });
 }
 
+void TransportControls::play()
+{
+    send([](Player &player) { return player.play(); });
+}
+
+void TransportControls::pause()
+{
+    send([](Player &player) { return player.pause(); });
+}
+
+void TransportControls::setShuffle(bool enabled)
+{
+    if (casting())
+        return;
+    send([enabled](Player &player) { return player.setShuffle(enabled); });
+}
+
+void TransportControls::setRepeat(RepeatMode mode)
+{
+    if (casting())
+        return;
+    send([mode](Player &player) { return player.setRepeat(mode); });
+}
+
 void TransportControls::previous()
 {
     send([](Player &player) { return player.skipToPrevious(); });

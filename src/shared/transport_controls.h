@@ -69,6 +69,11 @@ public:
     Q_INVOKABLE static QString formatTime(qint64 ms);
 
     Q_INVOKABLE void togglePlayPause();
+    // For the desktop's media controls, which name the state they want rather than toggle.
+    void play();
+    void pause();
+    void setShuffle(bool enabled);
+    void setRepeat(calyra::RepeatMode mode);
     Q_INVOKABLE void previous();
     Q_INVOKABLE void next();
     Q_INVOKABLE void seek(qint64 positionMs);
