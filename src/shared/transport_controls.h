@@ -18,11 +18,13 @@ class QQmlEngine;
 namespace calyra {
 
 class CalyraAudioHandler;
+class GoogleCastController;
 class Player;
 
 // What the player screens, the mini player and the keyboard show of playback and where their
 // transport commands go. Every command passes through send(), the one place that picks the
-// device that plays. Failures of these commands are not reported, as for Playback.
+// device that plays: the Chromecast receiver while it casts, else the local player. The getters
+// read the same device. Failures of these commands are not reported, as for Playback.
 class TransportControls : public QObject
 {
     Q_OBJECT
@@ -30,18 +32,19 @@ class TransportControls : public QObject
     QML_SINGLETON
     /// True while audio plays on another device; commands then go there.
     Q_PROPERTY(bool casting READ casting NOTIFY castingChanged)
-    /// True while playing (false before any playback state).
+    /// True while playing (false before any playback state); the receiver's state while casting.
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     /// The current item's id; empty without one.
     Q_PROPERTY(QString currentTrackId READ currentTrackId NOTIFY currentTrackChanged)
     /// Position in the current item in milliseconds (0 while unknown).
     Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY positionChanged)
-    /// The player's duration, else the item's, else 0.
+    /// The player's (or receiver's) duration, else the item's, else 0.
     Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY durationChanged)
-    /// How far the stream is loaded, in milliseconds.
+    /// How far the stream is loaded, in milliseconds; 0 while casting (the receiver does not say).
     Q_PROPERTY(qint64 bufferedMs READ bufferedMs NOTIFY bufferedChanged)
+    /// Always off while casting: the receiver plays the queue in order.
     Q_PROPERTY(bool shuffleOn READ shuffleOn NOTIFY modesChanged)
-    /// "none", "one", "group" or "all".
+    /// "none", "one", "group" or "all"; "none" while casting.
     Q_PROPERTY(QString repeatMode READ repeatModeName NOTIFY modesChanged)
     /// The queue in order, one map per item: title, artist, current (its id is the current
     /// item's), durationText (empty without a duration).
@@ -52,8 +55,8 @@ class TransportControls : public QObject
 public:
     static TransportControls *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
-    [[nodiscard]] bool casting() const { return false; }
-    [[nodiscard]] bool playing() const { return m_playing; }
+    [[nodiscard]] bool casting() const;
+    [[nodiscard]] bool playing() const;
     [[nodiscard]] QString currentTrackId() const;
     [[nodiscard]] qint64 positionMs() const;
     [[nodiscard]] qint64 durationMs() const;
@@ -79,6 +82,7 @@ public:
     Q_INVOKABLE void seek(qint64 positionMs);
     // From the current position, kept within the track.
     Q_INVOKABLE void seekBy(qint64 deltaMs);
+    // Both ignored while casting.
     Q_INVOKABLE void toggleShuffle();
     Q_INVOKABLE void cycleRepeat();
 
@@ -94,13 +98,35 @@ Q_SIGNALS:
     void watchedChanged();
 
 private:
+    using LocalCommand = std::function<QCoro::Task<>(Player &)>;
+    using CastCommand = std::function<QCoro::Task<>(GoogleCastController &)>;
+
+    // The values the screens show, compared before and after a change to tell which
+    // notifications it calls for.
+    struct Shown
+    {
+        bool casting = false;
+        bool playing = false;
+        qint64 positionMs = 0;
+        qint64 durationMs = 0;
+        qint64 bufferedMs = 0;
+        bool shuffleOn = false;
+        RepeatMode repeatMode = RepeatMode::None;
+        friend bool operator==(const Shown &, const Shown &) = default;
+    };
+
     explicit TransportControls(QObject *parent = nullptr);
     void connectHandler();
     void takeState(const PlaybackState &state);
     void rebuildQueue();
-    void send(const std::function<QCoro::Task<>(Player &)> &command);
+    [[nodiscard]] Shown shown() const;
+    void announce();
+    // Without a cast command the command does nothing while casting.
+    void send(const LocalCommand &local, const CastCommand &cast);
 
     QPointer<CalyraAudioHandler> m_handler;
+    QPointer<GoogleCastController> m_cast;
+    Shown m_shown;
     bool m_playing = false;
     qint64 m_bufferedMs = 0;
     bool m_shuffleOn = false;

@@ -30,6 +30,10 @@ Item {
         when: windowShown
 
         function cleanup() {
+            TestCast.reset()
+            if (TransportControls.playing)
+                TransportControls.togglePlayPause()
+            tryCompare(TransportControls, "playing", false)
             TestApp.loadQueue([])
         }
 
@@ -70,6 +74,30 @@ Item {
             compare(App.router.path, "/player")
             mouseClick(playPause)
             tryCompare(TransportControls, "playing", false)
+        }
+
+        // While casting the artist's line names the receiver, and the buttons show its state.
+        function test_castingNamesTheReceiver() {
+            TestApp.signIn()
+            TestCast.reset()
+            TestApp.loadQueue(["Aube", "Brume"])
+            const column = createTemporaryObject(barComponent, root)
+            const bar = findChild(column, "miniPlayerBar")
+            const line = findChild(bar, "miniArtist")
+            const playPause = findChild(bar, "playPauseButton")
+            const dimmed = line.color
+
+            TestCast.connectTo("Salon")
+            tryCompare(line, "text", "Cast → Salon")
+            verify(Qt.colorEqual(line.color, App.theme.primary))
+            compare(findChild(bar, "miniTitle").text, "Aube")
+            compare(playPause.ToolTip.text, "Lire")
+            TestCast.report("playing")
+            tryCompare(playPause.ToolTip, "text", "Mettre en pause")
+
+            Casting.stopCasting()
+            tryCompare(line, "text", "Artiste")
+            verify(Qt.colorEqual(line.color, dimmed))
         }
     }
 }

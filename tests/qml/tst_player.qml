@@ -25,6 +25,12 @@ Item {
         }
     }
     Component {
+        id: miniComponent
+        MiniPlayerBar {
+            width: root.width
+        }
+    }
+    Component {
         id: shellComponent
         AppShell {
             width: root.width
@@ -41,6 +47,16 @@ Item {
         }
 
         function cleanup() {
+            TestCast.reset()
+            TestApp.setBuffered(0)
+            if (TransportControls.shuffleOn)
+                TransportControls.toggleShuffle()
+            tryCompare(TransportControls, "shuffleOn", false)
+            while (TransportControls.repeatMode !== "none") {
+                const mode = TransportControls.repeatMode
+                TransportControls.cycleRepeat()
+                tryVerify(() => TransportControls.repeatMode !== mode)
+            }
             if (TransportControls.playing)
                 TransportControls.togglePlayPause()
             tryCompare(TransportControls, "playing", false)
@@ -112,6 +128,123 @@ Item {
             tryCompare(label, "visible", false)
             if (TransportControls.playing)
                 TransportControls.togglePlayPause()
+        }
+
+        // While casting every transport command reaches the receiver, from either player, and
+        // the local player stays as it was.
+        function test_castingRoutesCommandsToTheReceiver_data() {
+            return [
+                { tag: "play", on: "full", button: "playPauseButton", call: "play" },
+                { tag: "pause", on: "full", button: "playPauseButton", report: "playing", call: "pause" },
+                { tag: "next", on: "full", button: "nextButton", call: "load" },
+                { tag: "previous", on: "full", button: "previousButton", fromSecond: true, call: "load" },
+                { tag: "seek by tap", on: "full", button: "seekArea", call: "seek", nearMs: 60000 },
+                { tag: "seek by key", on: "full", seekBy: 10000, call: "seek", nearMs: 70000 },
+                { tag: "mini play", on: "mini", button: "playPauseButton", call: "play" },
+                { tag: "mini pause", on: "mini", button: "playPauseButton", report: "buffering", call: "pause" },
+                { tag: "mini next", on: "mini", button: "nextButton", call: "load" },
+                { tag: "mini previous", on: "mini", button: "previousButton", fromSecond: true, call: "load" }
+            ]
+        }
+
+        function test_castingRoutesCommandsToTheReceiver(data) {
+            TestCast.reset()
+            TestApp.loadQueue(["Aube", "Brume"], "", data.fromSecond ? 1 : 0)
+            const title = Playback.title
+            const view = data.on === "full" ? createScreen({ windowWidth: 1100 })
+                                             : createTemporaryObject(miniComponent, root)
+            TestCast.connectTo("Salon")
+            tryCompare(TransportControls, "casting", true)
+            TestCast.reportPosition(60000, 240000)
+            if (data.report)
+                TestCast.report(data.report)
+            const calls = TestCast.sessionCalls().length
+            const seeks = TestApp.engineSeeks().length
+
+            // A tap lands within a pixel of the bar's quarter.
+            let toleranceMs = 0
+            if (data.seekBy) {
+                TransportControls.seekBy(data.seekBy)
+            } else {
+                const button = findChild(view, data.button)
+                tryVerify(() => button.enabled && button.width > 0)
+                if (data.button === "seekArea") {
+                    toleranceMs = 240000 / button.width
+                    mouseClick(button, button.width / 4, button.height / 2)
+                } else {
+                    mouseClick(button)
+                }
+            }
+
+            tryVerify(() => TestCast.sessionCalls().length === calls + 1, 5000, JSON.stringify(TestCast.sessionCalls()))
+            const call = TestCast.sessionCalls()[calls].split(" ")
+            compare(call[0], data.call)
+            if (data.nearMs !== undefined)
+                verify(Math.abs(Number(call[1]) - data.nearMs) <= toleranceMs, call[1])
+            compare(TestApp.localPlaying(), false)
+            compare(TestApp.engineSeeks().length, seeks)
+            compare(Playback.title, title)
+        }
+
+        // The receiver's state is what the full player shows; shuffle and repeat show off and
+        // refuse, and everything comes back as it was once playback returns here.
+        function test_castingShowsTheReceiver() {
+            TestCast.reset()
+            TestApp.loadQueue(["Aube", "Brume"])
+            const screen = createScreen({ windowWidth: 1100 })
+            const shuffle = findChild(screen, "shuffleButton")
+            const repeat = findChild(screen, "repeatButton")
+            // The handler takes the buffered length with the next change of state.
+            TestApp.setBuffered(50000)
+            mouseClick(shuffle)
+            mouseClick(repeat)
+            tryCompare(TransportControls, "repeatMode", "all")
+            tryCompare(TransportControls, "shuffleOn", true)
+            tryCompare(TransportControls, "bufferedMs", 50000)
+
+            TestCast.connectTo("Salon")
+            const icon = findChild(screen, "playPauseIcon")
+            const elapsed = findChild(screen, "elapsedTime")
+            const total = findChild(screen, "totalTime")
+            tryCompare(shuffle, "enabled", false)
+            verify(!repeat.enabled)
+            compare(shuffle.tip, "Activer la lecture aléatoire")
+            verify(!Qt.colorEqual(shuffle.iconColor, App.theme.primary))
+            compare(repeat.tip, "Activer la répétition")
+            compare(repeat.iconName, "repeat_rounded")
+            compare(icon.name, "play_arrow_rounded")
+
+            TestCast.report("playing")
+            TestCast.reportPosition(60000, 240000)
+            tryCompare(icon, "name", "pause_rounded")
+            tryCompare(elapsed, "text", "1:00")
+            compare(total.text, "4:00")
+            compare(TransportControls.bufferedMs, 0)
+            compare(findChild(screen, "seekBuffered").width, 0)
+            compare(findChild(screen, "seekProgress").width, findChild(screen, "seekTrack").width / 4)
+            TestCast.report("paused")
+            tryCompare(icon, "name", "play_arrow_rounded")
+
+            // Refused here, as the disabled buttons are.
+            TransportControls.toggleShuffle()
+            TransportControls.cycleRepeat()
+
+            Casting.stopCasting()
+            tryCompare(shuffle, "enabled", true)
+            verify(repeat.enabled)
+            tryCompare(TransportControls, "shuffleOn", true)
+            compare(TransportControls.repeatMode, "all")
+            verify(Qt.colorEqual(shuffle.iconColor, App.theme.primary))
+            tryCompare(findChild(screen, "seekBuffered"), "width", findChild(screen, "seekTrack").width / 2)
+            // The local player resumes where the receiver was, and takes the commands again.
+            tryCompare(icon, "name", "pause_rounded")
+            tryCompare(elapsed, "text", "1:00")
+            compare(total.text, "1:40")
+            const calls = TestCast.sessionCalls()
+            compare(calls[calls.length - 1], "stop")
+            mouseClick(findChild(screen, "nextButton"))
+            tryCompare(Playback, "title", "Brume")
+            compare(TestCast.sessionCalls(), calls)
         }
 
         // Loaded but not started: play, and no time gone yet; a press starts and shows pause.

@@ -216,9 +216,9 @@ public:
         Q_EMIT launchedUrlsChanged();
     }
     // Makes the named tracks the queue, the first one current; an empty list leaves no current item.
-    // Each track has `coverFile` as its cover when one is given. The engine is a fake one that
-    // loads at once.
-    Q_INVOKABLE void loadQueue(const QStringList &titles, const QString &coverFile = QString())
+    // Each track has `coverFile` as its cover when one is given; `startIndex` picks the current
+    // one. The engine is a fake one that loads at once.
+    Q_INVOKABLE void loadQueue(const QStringList &titles, const QString &coverFile = QString(), int startIndex = 0)
     {
         QList<MediaItem> items;
         QStringList urls;
@@ -233,7 +233,7 @@ public:
             urls.append(QStringLiteral("http://127.0.0.1:9/stream/") + item.id);
         }
         try {
-            await(m_audio.loadQueue(items, urls, std::nullopt, 0));
+            await(m_audio.loadQueue(items, urls, std::nullopt, startIndex));
         } catch (...) {
             // An empty queue has no source to load; the current item is gone all the same.
         }
@@ -254,6 +254,13 @@ public:
         backend.setDurationFor(QStringLiteral("http://127.0.0.1:9/stream/") + title.toLower(),
                                ms < 0 ? std::nullopt : std::optional(std::chrono::milliseconds(ms)));
     }
+    // How far the fake engine says its stream is loaded.
+    Q_INVOKABLE void setBuffered(int ms)
+    {
+        static_cast<FakeAudioBackend &>(m_audio.backend()).setBufferedPosition(std::chrono::milliseconds(ms));
+    }
+    // Whether the local player plays, whichever device the screens show.
+    Q_INVOKABLE bool localPlaying() const { return m_audio.playbackState().playing; }
     // What the engine was asked to seek to, in milliseconds, oldest first.
     Q_INVOKABLE QVariantList engineSeeks() const
     {

@@ -27,6 +27,7 @@ TestCase {
     }
 
     function cleanup() {
+        TestCast.reset()
         TestServer.reset()
         TestApp.loadQueue([])
         App.themeMode.mode = "dark"
@@ -444,5 +445,32 @@ TestCase {
         testCase.sizes = [Qt.size(1400, 860)]
         shoot("player-wide", preparePlayer, window => playerShown(window) && lyricsShown(window), showLyricsTab)
         testCase.sizes = sizes
+    }
+
+    // The same track on a receiver: the players name it, shuffle and repeat are off.
+    function prepareCasting() {
+        preparePlayer()
+        TestCast.reset()
+        TestCast.connectTo("Salon")
+        TestCast.report("playing")
+        TestCast.reportPosition(26000, 100000)
+    }
+
+    function test_playerCasting() {
+        shoot("player-casting", prepareCasting, window => {
+            const label = findChild(window.contentItem, "castingLabel")
+            return label && label.visible && playerShown(window) && lyricsShown(window)
+        }, showLyricsTab)
+        shoot("mini-player-casting", () => {
+            prepareCasting()
+            serveCatalogue()
+            App.router.go("/catalog")
+        }, window => {
+            const list = findChild(window.contentItem, "trackList")
+            const mini = findChild(window.contentItem, "miniArtwork")
+            const line = findChild(window.contentItem, "miniArtist")
+            return list && list.count > 0 && mini && mini.loaded && line && line.text === "Cast → Salon"
+                    && coversShown(window, 4)
+        })
     }
 }

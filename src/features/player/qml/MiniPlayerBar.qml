@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Calyra.App
 
-// The compact player under the pages: artwork, title, artist and the three transport buttons.
-// Tapping elsewhere on it opens the full player. Without a current item it takes no space.
+// The compact player under the pages: artwork, title, artist (or the receiver while casting) and
+// the three transport buttons. Tapping elsewhere on it opens the full player. Without a current
+// item it takes no space.
 Rectangle {
     id: bar
 
@@ -73,11 +74,13 @@ Rectangle {
             Label {
                 objectName: "miniArtist"
                 Layout.fillWidth: true
-                text: Playback.artist
+                text: TransportControls.casting ? "Cast → " + Casting.deviceName : Playback.artist
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 12
-                color: Qt.rgba(App.theme.onSurface.r, App.theme.onSurface.g, App.theme.onSurface.b, 0.58)
+                color: TransportControls.casting
+                       ? App.theme.primary
+                       : Qt.rgba(App.theme.onSurface.r, App.theme.onSurface.g, App.theme.onSurface.b, 0.58)
             }
         }
 

@@ -125,7 +125,7 @@ Flickable {
             Layout.topMargin: 20
             positionMs: TransportControls.positionMs
             durationMs: TransportControls.durationMs
-            bufferedMs: TransportControls.casting ? 0 : TransportControls.bufferedMs
+            bufferedMs: TransportControls.bufferedMs
             onSeekRequested: (positionMs) => TransportControls.seek(positionMs)
         }
 
