@@ -246,26 +246,22 @@ void TransportControls::togglePlayPause()
 
 void TransportControls::play()
 {
-    send([](Player &player) { return player.play(); });
+    send([](Player &player) { return player.play(); }, [](GoogleCastController &cast) { return cast.play(); });
 }
 
 void TransportControls::pause()
 {
-    send([](Player &player) { return player.pause(); });
+    send([](Player &player) { return player.pause(); }, [](GoogleCastController &cast) { return cast.pause(); });
 }
 
 void TransportControls::setShuffle(bool enabled)
 {
-    if (casting())
-        return;
-    send([enabled](Player &player) { return player.setShuffle(enabled); });
+    send([enabled](Player &player) { return player.setShuffle(enabled); }, {});
 }
 
 void TransportControls::setRepeat(RepeatMode mode)
 {
-    if (casting())
-        return;
-    send([mode](Player &player) { return player.setRepeat(mode); });
+    send([mode](Player &player) { return player.setRepeat(mode); }, {});
 }
 
 void TransportControls::previous()
