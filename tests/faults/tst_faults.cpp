@@ -1,16 +1,23 @@
+#include "core/audio/audio_errors.h"
+#include "core/audio/calyra_audio_handler.h"
+#include "core/audio/mpv_backend.h"
 #include "core/navigation/router.h"
 #include "core/update/update_service.h"
 #include "core/utils/clock.h"
 #include "features/catalog/error_message.h"
+#include "features/player/player.h"
 #include "features/update/update_prompt_controller.h"
 #include "support/api_harness.h"
 #include "support/await.h"
+#include "support/fake_audio_backend.h"
+#include "support/test_audio.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,8 +27,9 @@ using namespace calyra;
 using namespace calyra::test;
 using namespace std::chrono_literals;
 
-// What a listener meets on a bad network and a misbehaving server or store, run through the real
-// services against the fake server: no crash, no hang, the words the user reads, nothing lost. Scenarios whose every detail is pinned down next to the code they
+// What a listener meets on a bad network, a misbehaving server or store, and a machine without
+// sound, run through the real services against the fake server: no crash, no hang, the words the
+// user reads, nothing lost. Scenarios whose every detail is pinned down next to the code they
 // exercise are named here instead of repeated:
 // - 401 on several concurrent requests: one refresh, each request replayed once:
 //   tst_http_client concurrent401sShareOneRefresh (and secondUnauthorizedIsNotRefreshedAgain);
@@ -37,6 +45,7 @@ Q_DECLARE_METATYPE(QList<calyra::test::FakeResponse>)
 namespace {
 
 const QString kTracks = QStringLiteral("/api/calyra/apps/v2/tracks");
+const QString kStreamPrefix = QStringLiteral("/api/calyra/apps/v2/stream/");
 const QString kArtifactPath = QStringLiteral("/files/calyra-2.0.0.exe");
 
 // The text the error presenter shows for the request's outcome; empty when it succeeded.
@@ -53,6 +62,24 @@ QString outcomeOf(QCoro::Task<HttpResponse> task)
 FakeResponse tracksAnswer()
 {
     return FakeResponse::envelope(QJsonArray{1, 2, 3});
+}
+
+Track track(const QString &id)
+{
+    Track::Fields fields;
+    fields.id = id;
+    fields.title = id.toUpper();
+    fields.artist = QStringLiteral("Artist");
+    fields.durationMs = 1000;
+    return Track(fields);
+}
+
+MediaItem mediaItem(const QString &id)
+{
+    MediaItem item;
+    item.id = id;
+    item.title = id.toUpper();
+    return item;
 }
 
 QString sha256Of(const QByteArray &bytes)
@@ -227,6 +254,82 @@ private Q_SLOTS:
         }
         QVERIFY(opened.isEmpty());
         QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // No sound device: mpv opens the stream, finds no output and ends the file, and would do the
+    // same with every other item of the queue.
+    void noAudioOutputStopsWithOneMessage()
+    {
+        FakeServer server;
+        QVERIFY(server.listen());
+        TestSettings settings;
+        await(settings.repository->setServerUrl(server.baseUrl()));
+        settings.signIn(QStringLiteral("stream-token"), QStringLiteral("refresh-token"));
+        // Half of each file, then silence: mpv never reaches the end of one, so it does not open
+        // the next entry ahead of time; only its moving on after a failure would.
+        const QByteArray wav = testWav(20000);
+        server.onPrefix("GET", kStreamPrefix, [&wav](const RecordedRequest &request) {
+            return FakeResponse::bytes(request, wav, "audio/wav").withFault(FakeResponse::Fault::NeverFinishBody);
+        });
+        // An ALSA device that exists on no machine.
+        CalyraAudioHandler handler(std::make_unique<MpvBackend>(MpvBackendOptions{
+            .audioOutput = QStringLiteral("alsa"), .audioDevice = QStringLiteral("alsa/calyra-no-such-device")}));
+        Player player(handler, *settings.repository);
+        QSignalSpy errors(&handler.player(), &AudioPlayer::errorOccurred);
+        Clock::setScale(0.1);
+
+        QStringList messages;
+        try {
+            await(player.playFromQueue({track(QStringLiteral("t1")), track(QStringLiteral("t2")), track(QStringLiteral("t3"))}, 0));
+        } catch (const std::exception &e) {
+            messages << QString::fromUtf8(e.what());
+        }
+        QTRY_VERIFY(!messages.isEmpty() || !errors.isEmpty());
+
+        for (const QList<QVariant> &error : errors)
+            messages << error.at(0).toString();
+        QCOMPARE(messages, QStringList{QString::fromLatin1(noAudioOutputMessage)});
+        QTRY_COMPARE(handler.playbackState().processingState, ProcessingState::Idle);
+        QVERIFY(!handler.playbackState().playing);
+        QCOMPARE(handler.playbackState().queueIndex, std::optional<int>(0));
+        // Only the first item's stream was opened, and nothing asked about it afterwards.
+        QStringList asked;
+        for (const RecordedRequest &request : server.requests())
+            asked << request.path + QLatin1Char(' ') + QString::fromLatin1(request.header("Range"));
+        QVERIFY2(!asked.isEmpty(), "the stream was never opened");
+        for (const QString &request : std::as_const(asked))
+            QVERIFY2(request == kStreamPrefix + QStringLiteral("t1 ") || request == kStreamPrefix + QStringLiteral("t1 bytes=0-"),
+                     qPrintable(asked.join(QStringLiteral(", "))));
+        // Pressing play again does not pretend to play.
+        await(player.play());
+        QVERIFY(!handler.playbackState().playing);
+    }
+
+    // The output fails while the first item is still loading: no second attempt, no next item.
+    void noAudioOutputDuringTheLoadIsNotRetried()
+    {
+        auto owned = std::make_unique<FakeAudioBackend>();
+        FakeAudioBackend &backend = *owned;
+        backend.setAutoLoad(false);
+        CalyraAudioHandler handler(std::move(owned));
+        Clock::setScale(0.1);
+        const QList<MediaItem> items{mediaItem(QStringLiteral("a")), mediaItem(QStringLiteral("b"))};
+
+        auto load = handler.loadQueue(items, {QStringLiteral("http://127.0.0.1:1/a"), QStringLiteral("http://127.0.0.1:1/b")},
+                                      std::nullopt, 0);
+        QTRY_VERIFY(backend.loadOpen());
+        backend.failCurrent(QString::fromLatin1(noAudioOutputMessage), AudioEndReason::NoOutput);
+
+        QString message;
+        try {
+            await(std::move(load));
+        } catch (const std::exception &e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(message, QString::fromLatin1(noAudioOutputMessage));
+        QCOMPARE(backend.loads().size(), 1);
+        QCOMPARE(handler.playbackState().processingState, ProcessingState::Idle);
+        QVERIFY(!handler.playbackState().playing);
     }
 };
 
