@@ -153,7 +153,7 @@ void FakeAudioBackend::finishCurrent()
         startLoaded(next, m_currentSource.url);
 }
 
-void FakeAudioBackend::failCurrent(const QString &error)
+void FakeAudioBackend::failCurrent(const QString &error, AudioEndReason reason)
 {
     if (!m_current)
         return;
@@ -162,7 +162,7 @@ void FakeAudioBackend::failCurrent(const QString &error)
     m_loadOpen = false;
     m_next.reset();
     m_nextSource.reset();
-    Q_EMIT fileEnded(failed, AudioEndReason::Failed, error);
+    Q_EMIT fileEnded(failed, reason, error);
 }
 
 void FakeAudioBackend::setPosition(std::optional<Duration> position)

@@ -64,8 +64,8 @@ public:
     void failLoad(const QString &error);
     // The current file plays to its end; a next file takes over as the real engine does.
     void finishCurrent();
-    // The current file breaks off while playing.
-    void failCurrent(const QString &error);
+    // The current file breaks off, while playing or still loading.
+    void failCurrent(const QString &error, AudioEndReason reason = AudioEndReason::Failed);
 
     void setPosition(std::optional<Duration> position);
     void setBuffering(bool buffering);

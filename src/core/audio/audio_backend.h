@@ -27,7 +27,12 @@ enum class AudioEndReason {
     Finished,   // played to its end
     Failed,     // could not be opened or read (a stream cut short counts here)
     Superseded, // replaced by a newer load, or stopped
+    NoOutput,   // no audio output could be opened: every other file would end the same way
 };
+
+// The error text of an end with AudioEndReason::NoOutput.
+inline constexpr char noAudioOutputMessage[] =
+    "No audio output is available: no sound device could be opened, or the sound server is not running";
 
 // The engine under the player: one current file and at most one following file that it starts
 // without a gap when the current one finishes. Every file gets an id when it is handed over;

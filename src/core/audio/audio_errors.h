@@ -16,6 +16,14 @@ public:
     }
 };
 
+// No audio output could be opened (no sound device, the sound server gone). Trying again or
+// moving on to another file cannot help until the user starts playback anew.
+class AudioOutputUnavailable : public AudioSourceError
+{
+public:
+    using AudioSourceError::AudioSourceError;
+};
+
 // A load that a newer one replaced before it finished. It never becomes the current source.
 class AudioLoadInterrupted : public std::runtime_error
 {

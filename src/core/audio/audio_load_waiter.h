@@ -12,7 +12,7 @@ class AudioLoadWaiter : public QObject
     Q_OBJECT
 
 public:
-    enum class Outcome { Pending, Loaded, Failed, Interrupted };
+    enum class Outcome { Pending, Loaded, Failed, NoOutput, Interrupted };
 
     using QObject::QObject;
 

@@ -118,6 +118,7 @@ QCoro::Task<> AudioPlayer::loadItem(int index, Duration position)
     QPointer<AudioPlayer> self(this);
     ++m_loadGeneration;
     m_awaitingTakeOver = false;
+    m_outputFailed = false;
     if (m_pendingLoad)
         m_pendingLoad->settle(Outcome::Interrupted);
 
@@ -143,6 +144,8 @@ QCoro::Task<> AudioPlayer::loadItem(int index, Duration position)
         co_return;
     case Outcome::Failed:
         throw AudioSourceError(waiter.error());
+    case Outcome::NoOutput:
+        throw AudioOutputUnavailable(waiter.error());
     case Outcome::Pending:
     case Outcome::Interrupted:
         break;
@@ -152,6 +155,9 @@ QCoro::Task<> AudioPlayer::loadItem(int index, Duration position)
 
 QCoro::Task<> AudioPlayer::play()
 {
+    // Nothing can be heard until a new load tries the output again.
+    if (m_outputFailed)
+        co_return;
     m_backend.setPaused(false);
     if (!m_playing) {
         m_playing = true;
@@ -357,6 +363,10 @@ void AudioPlayer::onFileEnded(AudioBackend::FileId id, AudioEndReason reason, co
     }
     if (!m_currentFile || id != *m_currentFile || reason == AudioEndReason::Superseded)
         return;
+    if (reason == AudioEndReason::NoOutput) {
+        stopForMissingOutput(id, error);
+        return;
+    }
 
     if (!m_currentLoaded) {
         if (reason == AudioEndReason::Finished) {
@@ -388,6 +398,28 @@ void AudioPlayer::onFileEnded(AudioBackend::FileId id, AudioEndReason reason, co
         return;
     }
     finishCurrentItem();
+}
+
+void AudioPlayer::stopForMissingOutput(AudioBackend::FileId id, const QString &error)
+{
+    m_outputFailed = true;
+    m_currentFile.reset();
+    m_currentLoaded = false;
+    m_nextFile.reset();
+    m_engineNextIndex.reset();
+    m_awaitingTakeOver = false;
+    m_seekTarget.reset();
+    m_backend.setPaused(true);
+    setProcessingState(ProcessingState::Idle);
+    if (m_playing) {
+        m_playing = false;
+        Q_EMIT playingChanged();
+    }
+    if (m_pendingLoad && m_pendingFile == id)
+        m_pendingLoad->settle(Outcome::NoOutput, error);
+    else
+        Q_EMIT errorOccurred(error);
+    emitPlaybackEvent();
 }
 
 void AudioPlayer::finishCurrentItem()

@@ -155,6 +155,8 @@ private:
     void onDurationChanged();
 
     void takeOverNext();
+    // The engine has no audio output: stop and stay stopped until the next load.
+    void stopForMissingOutput(AudioBackend::FileId id, const QString &error);
     // The current item is over and no prepared file follows: advance by loading, or complete.
     void finishCurrentItem();
     void refreshNext();
@@ -188,6 +190,8 @@ private:
     std::optional<int> m_engineNextIndex;
     // The current file finished and the engine is about to start the prepared one.
     bool m_awaitingTakeOver = false;
+    // The last file found no audio output; play() waits for a new load.
+    bool m_outputFailed = false;
 
     QPointer<AudioLoadWaiter> m_pendingLoad;
     AudioBackend::FileId m_pendingFile = 0;

@@ -157,11 +157,16 @@ QCoro::Task<> CalyraAudioHandler::setAudioSourceWithRetry(SourceAction action)
     for (int attempt = 1; attempt <= maxSourceAttempts; ++attempt) {
         bool loaded = false;
         bool interrupted = false;
+        bool hopeless = false;
         try {
             co_await action();
             loaded = true;
         } catch (const AudioLoadInterrupted &) {
             interrupted = true;
+        } catch (const AudioOutputUnavailable &) {
+            // Another attempt would open the stream again only to find no output again.
+            lastError = std::current_exception();
+            hopeless = true;
         } catch (...) {
             lastError = std::current_exception();
         }
@@ -169,7 +174,7 @@ QCoro::Task<> CalyraAudioHandler::setAudioSourceWithRetry(SourceAction action)
             throw superseded();
         if (loaded)
             co_return;
-        if (attempt == maxSourceAttempts)
+        if (hopeless || attempt == maxSourceAttempts)
             break;
         const quint64 playerLoads = m_player->loadGeneration();
         co_await Clock::sleep(std::chrono::milliseconds(attempt * 300));

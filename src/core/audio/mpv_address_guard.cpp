@@ -21,9 +21,12 @@ MpvAddressGuard::MpvAddressGuard(mpv_handle *player, bool allowLocalFiles)
 {
     if (!m_client)
         return;
-    // The hook is all this client is for; start-file says which entry the next hook is about.
+    // The hook is all this client is for; start-file says which entry the next hook is about, and
+    // end-file whether the audio output has failed. mpv hands this client end-file before the
+    // hook of the entry that follows.
     for (int event = MPV_EVENT_SHUTDOWN + 1; event <= MPV_EVENT_HOOK; ++event)
-        mpv_request_event(m_client, static_cast<mpv_event_id>(event), event == MPV_EVENT_START_FILE || event == MPV_EVENT_HOOK);
+        mpv_request_event(m_client, static_cast<mpv_event_id>(event),
+                          event == MPV_EVENT_START_FILE || event == MPV_EVENT_END_FILE || event == MPV_EVENT_HOOK);
     if (mpv_hook_add(m_client, 0, "on_load", 0) < 0) {
         mpv_destroy(m_client);
         m_client = nullptr;
@@ -47,6 +50,11 @@ bool MpvAddressGuard::isActive() const
     return m_client != nullptr;
 }
 
+void MpvAddressGuard::allowOpening()
+{
+    m_outputFailed.store(false);
+}
+
 bool MpvAddressGuard::takeRefusal(qint64 entryId)
 {
     const std::lock_guard lock(m_mutex);
@@ -66,7 +74,18 @@ void MpvAddressGuard::run()
         case MPV_EVENT_START_FILE:
             entryId = static_cast<const mpv_event_start_file *>(event->data)->playlist_entry_id;
             break;
+        case MPV_EVENT_END_FILE: {
+            const auto *end = static_cast<const mpv_event_end_file *>(event->data);
+            if (end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED)
+                m_outputFailed.store(true);
+            break;
+        }
         case MPV_EVENT_HOOK: {
+            if (m_outputFailed.load()) {
+                mpv_set_property_string(m_client, "stream-open-filename", refusedStreamAddress);
+                mpv_hook_continue(m_client, static_cast<const mpv_event_hook *>(event->data)->id);
+                break;
+            }
             char *address = mpv_get_property_string(m_client, "stream-open-filename");
             const QString text = address ? QString::fromUtf8(address) : QString();
             mpv_free(address);

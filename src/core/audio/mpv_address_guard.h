@@ -14,6 +14,9 @@ namespace calyra {
 // of any that may not be opened. mpv waits for the hook's answer before it opens anything, so the
 // answer comes from a thread of its own over a client handle of its own: a busy event loop never
 // delays the start of playback.
+// Once a file has ended because no audio output could be opened, mpv would go on to open the next
+// entry of its playlist, which can no more be heard: the guard refuses every address until the
+// backend loads a file again.
 class MpvAddressGuard
 {
 public:
@@ -28,6 +31,8 @@ public:
     [[nodiscard]] bool isActive() const;
     // Whether the address of playlist entry `entryId` was replaced; forgets the entry.
     [[nodiscard]] bool takeRefusal(qint64 entryId);
+    // Files may be opened again after the audio output failed: a load the user asked for.
+    void allowOpening();
 
 private:
     void run();
@@ -37,6 +42,7 @@ private:
     std::mutex m_mutex;
     QSet<qint64> m_refused;
     std::atomic<bool> m_stopping = false;
+    std::atomic<bool> m_outputFailed = false;
     std::thread m_thread;
 };
 

@@ -275,6 +275,15 @@ void MpvBackend::handleEndFile(qint64 mpvId, int reason, int error)
         }
         break;
     case MPV_END_FILE_REASON_ERROR: {
+        if (error == MPV_ERROR_AO_INIT_FAILED) {
+            // mpv has deselected the audio and would go on to the next entry, which fails the
+            // same way. The stream is fine, so the server is not asked about it.
+            qCWarning(lcMpv) << "no audio output could be opened";
+            const FileId id = m_current->id;
+            dropAll();
+            Q_EMIT fileEnded(id, AudioEndReason::NoOutput, QString::fromLatin1(noAudioOutputMessage));
+            break;
+        }
         Entry entry = *m_current;
         std::optional<Entry> next = m_next;
         const Duration at = m_position.value_or(Duration::zero());
@@ -363,6 +372,8 @@ AudioBackend::FileId MpvBackend::load(const AudioSource &given, Duration start)
     m_pendingSeek.reset();
     m_pendingStart.reset();
     m_refused.clear();
+    if (m_guard)
+        m_guard->allowOpening();
     const bool waiting = m_engineState == EngineState::Starting;
     const qint64 mpvId = m_handle ? mpvLoadFile(m_handle, source, "replace", start) : 0;
     FileId id = 0;

@@ -115,6 +115,8 @@ mpv_handle *createLockedDownMpv(const MpvBackendOptions &options)
     ok = setOption(handle, "user-agent", QByteArray("Calyra/") + build::version) && ok;
     if (!options.audioOutput.isEmpty())
         ok = setOption(handle, "ao", options.audioOutput.toUtf8()) && ok;
+    if (!options.audioDevice.isEmpty())
+        ok = setOption(handle, "audio-device", options.audioDevice.toUtf8()) && ok;
     ok = setHttpOptions(handle, options.reconnectDelayMax) && ok;
     // A handle that is not fully locked down is not used at all.
     if (!ok || mpv_initialize(handle) < 0) {

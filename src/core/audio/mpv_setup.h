@@ -17,6 +17,8 @@ struct MpvBackendOptions
     std::chrono::seconds networkTimeout{10};
     // Longest pause between ffmpeg's own reconnects after a connection drops mid-file.
     std::chrono::seconds reconnectDelayMax{2};
+    // mpv's `audio-device` ("driver/device"); empty leaves the output's default device.
+    QString audioDevice{};
 };
 
 // What an on_load hook puts in place of an address that may not be opened: no stream handler
