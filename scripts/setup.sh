@@ -19,6 +19,9 @@ packages=(
   dbus gnome-keyring
   xvfb xauth openssl xdotool
   clang libclang-rt-14-dev
+  qt6-svg-dev
+  desktop-file-utils appstream
+  file dpkg-dev
 )
 
 missing=()
