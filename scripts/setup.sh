@@ -20,6 +20,10 @@ packages=(
   dbus gnome-keyring playerctl
   xvfb xauth openssl xdotool
   clang libclang-rt-14-dev
+  qt6-svg-dev
+  qt6-l10n-tools qt6-tools-dev
+  desktop-file-utils appstream
+  file dpkg-dev
 )
 
 if [[ "${1:-}" == "--bench" ]]; then

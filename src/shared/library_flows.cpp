@@ -60,7 +60,7 @@ QCoro::Task<> LibraryFlows::create(QString name)
     if (created)
         push(QStringLiteral("playlist-detail"), {{QStringLiteral("id"), created->id()}});
     else
-        notifyFailure(QStringLiteral("Impossible de créer la playlist."));
+        notifyFailure(tr("Impossible de créer la playlist."));
 }
 
 } // namespace calyra

@@ -135,7 +135,7 @@ QCoro::Task<> PlaylistFlows::rename(QString name)
         co_return;
     beginSending();
     QCoro::Task<> change = playlists->rename(playlistId(), trimmed);
-    co_await settle(std::move(change), QStringLiteral("Impossible de renommer la playlist."));
+    co_await settle(std::move(change), tr("Impossible de renommer la playlist."));
 }
 
 QCoro::Task<> PlaylistFlows::deletePlaylist()
@@ -145,7 +145,7 @@ QCoro::Task<> PlaylistFlows::deletePlaylist()
         co_return;
     beginSending();
     QCoro::Task<> change = playlists->deletePlaylist(playlistId());
-    const bool done = co_await settle(std::move(change), QStringLiteral("Impossible de supprimer la playlist."));
+    const bool done = co_await settle(std::move(change), tr("Impossible de supprimer la playlist."));
     if (done)
         close();
 }
@@ -178,7 +178,7 @@ QCoro::Task<> PlaylistFlows::addTracks(QStringList trackIds)
         co_return;
     beginSending();
     QCoro::Task<> change = playlists->addTracks(playlistId(), trackIds);
-    co_await settle(std::move(change), QStringLiteral("Impossible d'ajouter les titres."));
+    co_await settle(std::move(change), tr("Impossible d'ajouter les titres."));
 }
 
 QCoro::Task<> PlaylistFlows::remove(QString trackId)
@@ -188,7 +188,7 @@ QCoro::Task<> PlaylistFlows::remove(QString trackId)
         co_return;
     beginSending();
     QCoro::Task<> change = playlists->removeTrack(playlistId(), trackId);
-    co_await settle(std::move(change), QStringLiteral("Impossible de retirer la piste."));
+    co_await settle(std::move(change), tr("Impossible de retirer la piste."));
 }
 
 } // namespace calyra

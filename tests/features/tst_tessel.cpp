@@ -595,7 +595,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("pollStatus");
         QTest::addColumn<int>("pushStatus");
         QTest::addColumn<std::optional<QString>>("error");
-        const std::optional<QString> pollError = CastController::kPollError;
+        const std::optional<QString> pollError = CastController::pollError();
 
         QTest::newRow("poll refused") << QByteArray("{}") << 500 << 200 << pollError;
         QTest::newRow("session not an object") << QByteArray("{'session':'x'}") << 200 << 200 << pollError;
@@ -604,7 +604,7 @@ private Q_SLOTS:
         QTest::newRow("host never reads the state") << QByteArray("{'role':'host','state':'x','code':'C'}") << 200 << 200
                                                     << std::optional<QString>();
         QTest::newRow("push refused") << QByteArray(kHostDocument) << 200 << 500
-                                      << std::optional<QString>(CastController::kPushError);
+                                      << std::optional<QString>(CastController::pushError());
     }
     void failuresAreKeptAsErrors()
     {
@@ -635,7 +635,7 @@ private Q_SLOTS:
         Device d(QStringLiteral("s1"), "{'queue':['t1'],'playback':{'track_id':'t1','is_playing':true}}");
         d.player.queueNotFound = true;
         CastController &c = d.start();
-        QTRY_COMPARE(c.state().error, CastController::kPollError);
+        QTRY_COMPARE(c.state().error, CastController::pollError());
         QVERIFY(c.state().isActive());
         QCOMPARE(d.h.repo().tesselSessionId(), QStringLiteral("s1"));
     }

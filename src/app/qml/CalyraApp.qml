@@ -68,7 +68,7 @@ ApplicationWindow {
             Button {
                 id: dismiss
                 flat: true
-                text: "OK"
+                text: qsTr("OK")
                 font.capitalization: Font.MixedCase
                 onClicked: App.notice = ""
             }

@@ -1,10 +1,15 @@
 #include "core/models/playlist_list_model.h"
 
+#include <QCoreApplication>
+
 namespace calyra {
 
 QString trackCountLabel(qint64 trackCount)
 {
-    return QString::number(trackCount) + (trackCount <= 1 ? QStringLiteral(" piste") : QStringLiteral(" pistes"));
+    // Two sources rather than a numerus form: French counts 0 as singular, and no translation
+    // is loaded for the source language.
+    return trackCount <= 1 ? QCoreApplication::translate("PlaylistListModel", "%1 piste").arg(trackCount)
+                           : QCoreApplication::translate("PlaylistListModel", "%1 pistes").arg(trackCount);
 }
 
 PlaylistListModel::PlaylistListModel(QObject *parent)

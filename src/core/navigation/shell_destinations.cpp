@@ -1,22 +1,32 @@
 #include "core/navigation/shell_destinations.h"
 
+#include <QCoreApplication>
+
 namespace calyra {
 
-const QList<ShellDestination> &shellDestinations()
+namespace {
+
+struct Text
 {
-    static const QList<ShellDestination> destinations{
-        {QStringLiteral("Accueil"), QStringLiteral("home_outlined"), QStringLiteral("home_rounded"),
+    Q_DECLARE_TR_FUNCTIONS(ShellDestination)
+};
+
+} // namespace
+
+QList<ShellDestination> shellDestinations()
+{
+    return {
+        {Text::tr("Accueil"), QStringLiteral("home_outlined"), QStringLiteral("home_rounded"),
          QStringLiteral("/home")},
-        {QStringLiteral("Explorer"), QStringLiteral("search_outlined"), QStringLiteral("search_rounded"),
+        {Text::tr("Explorer"), QStringLiteral("search_outlined"), QStringLiteral("search_rounded"),
          QStringLiteral("/catalog")},
-        {QStringLiteral("Lecteur"), QStringLiteral("play_circle_outline_rounded"),
+        {Text::tr("Lecteur"), QStringLiteral("play_circle_outline_rounded"),
          QStringLiteral("play_circle_fill_rounded"), QStringLiteral("/player")},
-        {QStringLiteral("Tessel"), QStringLiteral("graphic_eq_outlined"), QStringLiteral("graphic_eq_rounded"),
+        {Text::tr("Tessel"), QStringLiteral("graphic_eq_outlined"), QStringLiteral("graphic_eq_rounded"),
          QStringLiteral("/tessel")},
-        {QStringLiteral("Profil"), QStringLiteral("person_outline_rounded"), QStringLiteral("person_rounded"),
+        {Text::tr("Profil"), QStringLiteral("person_outline_rounded"), QStringLiteral("person_rounded"),
          QStringLiteral("/settings")},
     };
-    return destinations;
 }
 
 int destinationIndexFromLocation(const QString &path)

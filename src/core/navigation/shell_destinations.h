@@ -15,7 +15,7 @@ struct ShellDestination
 };
 
 // "Accueil", "Explorer", "Lecteur", "Tessel", "Profil", in this order.
-[[nodiscard]] const QList<ShellDestination> &shellDestinations();
+[[nodiscard]] QList<ShellDestination> shellDestinations();
 
 // The destination lit for a path. Search and library have none of their own and light up
 // "Explorer"; anything unknown lights up "Accueil".

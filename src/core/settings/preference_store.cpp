@@ -5,12 +5,18 @@
 #include "core/settings/settings_keys.h"
 #include "core/utils/clock.h"
 
+#include <QCoreApplication>
 #include <type_traits>
 #include <variant>
 
 namespace calyra {
 
 namespace {
+
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(PreferenceStore)
+};
 
 template<typename T>
 using Outcome = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
@@ -157,7 +163,7 @@ std::optional<QString> PreferenceStore::takeSecretsNotice()
 {
     if (!std::exchange(m_noticePending, false))
         return std::nullopt;
-    return QStringLiteral("Trousseau système indisponible : la connexion ne sera pas mémorisée.");
+    return Text::tr("Trousseau système indisponible : la connexion ne sera pas mémorisée.");
 }
 
 bool PreferenceStore::isSecretKey(const QString &key)

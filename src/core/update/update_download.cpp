@@ -3,6 +3,7 @@
 #include "core/update/artifact_stream.h"
 #include "core/update/update_verification_exception.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,11 @@ using namespace std::chrono_literals;
 namespace calyra {
 
 namespace {
+
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(UpdateDownload)
+};
 
 constexpr auto kConnectTimeout = 10s;
 constexpr auto kReceiveTimeout = 600s;
@@ -57,7 +63,7 @@ std::runtime_error fileFailure(const QFile &file)
 
 UpdateVerificationException sizeMismatch(qint64 expected, qint64 received)
 {
-    return UpdateVerificationException(QStringLiteral("Taille du fichier invalide (attendue %1, reçue %2).")
+    return UpdateVerificationException(Text::tr("Taille du fichier invalide (attendue %1, reçue %2).")
                                            .arg(expected)
                                            .arg(received));
 }
@@ -92,12 +98,12 @@ QCoro::Task<QString> downloadArtifactAndVerify(UpdateInfo info, UpdateProgress o
 {
     const QString url = info.downloadUrl.value_or(QString()).trimmed();
     if (url.isEmpty())
-        throw UpdateVerificationException(QStringLiteral("URL de téléchargement manquante"));
+        throw UpdateVerificationException(Text::tr("URL de téléchargement manquante"));
 
     static const QRegularExpression digestForm(QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{64}")));
     const QString expectedDigest = info.sha256.value_or(QString()).trimmed().toLower();
     if (!digestForm.match(expectedDigest).hasMatch())
-        throw UpdateVerificationException(QStringLiteral("Empreinte SHA-256 absente ou invalide."));
+        throw UpdateVerificationException(Text::tr("Empreinte SHA-256 absente ou invalide."));
 
     // Destroyed in reverse order on any failure: the transfer is cancelled, the file closed,
     // then the folder removed.
@@ -108,7 +114,7 @@ QCoro::Task<QString> downloadArtifactAndVerify(UpdateInfo info, UpdateProgress o
 
     co_await stream.open(QUrl(url));
     if (!stream.hasBody())
-        throw UpdateVerificationException(QStringLiteral("Réponse de téléchargement vide"));
+        throw UpdateVerificationException(Text::tr("Réponse de téléchargement vide"));
 
     QCryptographicHash digest(QCryptographicHash::Sha256);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -137,7 +143,7 @@ QCoro::Task<QString> downloadArtifactAndVerify(UpdateInfo info, UpdateProgress o
         throw sizeMismatch(expectedSize, received);
     const QString actualDigest = QString::fromLatin1(digest.result().toHex());
     if (actualDigest != expectedDigest) {
-        throw UpdateVerificationException(QStringLiteral("Empreinte SHA-256 invalide (attendue %1, obtenue %2)")
+        throw UpdateVerificationException(Text::tr("Empreinte SHA-256 invalide (attendue %1, obtenue %2)")
                                               .arg(expectedDigest, actualDigest));
     }
     folder.keep();

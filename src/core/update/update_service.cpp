@@ -4,6 +4,7 @@
 #include "core/api/http_failure.h"
 #include "core/update/update_check_exception.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <cmath>
@@ -13,6 +14,11 @@ using namespace std::chrono_literals;
 namespace calyra {
 
 namespace {
+
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(UpdateService)
+};
 
 const QString kInvalidResponse = QStringLiteral("invalid_response");
 
@@ -56,12 +62,12 @@ std::optional<qint64> integerValue(const JsonValue &value)
 QString messageForStoreError(const std::optional<QString> &code, const std::optional<QString> &message)
 {
     if (code == QLatin1String("invalid_parameters"))
-        return QStringLiteral("La requête de mise à jour envoyée au Store est invalide.");
+        return Text::tr("La requête de mise à jour envoyée au Store est invalide.");
     if (code == QLatin1String("not_found"))
-        return QStringLiteral("Calyra est introuvable dans le Store.");
+        return Text::tr("Calyra est introuvable dans le Store.");
     if (code == QLatin1String("rate_limited"))
-        return QStringLiteral("Trop de vérifications ont été effectuées. Réessayez plus tard.");
-    return message.value_or(QStringLiteral("Impossible de joindre le service de mise à jour."));
+        return Text::tr("Trop de vérifications ont été effectuées. Réessayez plus tard.");
+    return message.value_or(Text::tr("Impossible de joindre le service de mise à jour."));
 }
 
 UpdateCheckException fromHttpFailure(const HttpFailure &failure)
@@ -91,7 +97,7 @@ QCoro::Task<std::optional<UpdateInfo>> check(std::shared_ptr<HttpClient> client,
     const auto url = stringValue(artifact["url"]);
     const auto sha256 = stringValue(artifact["sha256"]);
     if (!version || !url || !sha256)
-        throw UpdateCheckException(QStringLiteral("Réponse de mise à jour incomplète reçue du Store."), kInvalidResponse);
+        throw UpdateCheckException(Text::tr("Réponse de mise à jour incomplète reçue du Store."), kInvalidResponse);
 
     UpdateInfo info;
     info.available = true;
@@ -168,7 +174,7 @@ QCoro::Task<JsonValue> UpdateService::fetchStorePayload(std::shared_ptr<HttpClie
 
     const JsonValue payload = response->data["data"];
     if (!payload.isObject())
-        throw UpdateCheckException(QStringLiteral("Réponse invalide reçue du Store."), kInvalidResponse);
+        throw UpdateCheckException(Text::tr("Réponse invalide reçue du Store."), kInvalidResponse);
     co_return payload;
 }
 

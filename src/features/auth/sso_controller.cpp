@@ -16,13 +16,6 @@
 
 namespace calyra {
 
-namespace {
-
-const QString startFailed = QStringLiteral("Impossible de démarrer le SSO.");
-const QString expired = QStringLiteral("SSO expiré, réessaie.");
-
-} // namespace
-
 SsoController::SsoController(HttpClientProvider &clients, SettingsRepository &settings, SessionState &session,
                              QObject *parent)
     : QObject(parent)
@@ -80,7 +73,7 @@ QCoro::Task<> SsoController::start()
         startPolling();
     } catch (...) {
         if (self && flow == m_flow)
-            setState(m_state.copyWith(SsoState::Phase::Error, startFailed));
+            setState(m_state.copyWith(SsoState::Phase::Error, tr("Impossible de démarrer le SSO.")));
     }
 }
 
@@ -116,7 +109,7 @@ QCoro::Task<> SsoController::poll()
         co_return;
     if (++m_pollCount > maxPolls) {
         stopPolling();
-        setState(m_state.copyWith(SsoState::Phase::Error, expired));
+        setState(m_state.copyWith(SsoState::Phase::Error, tr("SSO expiré, réessaie.")));
         co_return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/time_format.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -11,7 +12,9 @@ namespace calyra {
 QString albumSummary(const Album &album)
 {
     const qint64 count = album.tracks().isEmpty() ? album.trackCount() : album.tracks().size();
-    return QString::number(count) + QStringLiteral(" pistes • ") + formatMs(album.totalDurationMs());
+    return QCoreApplication::translate("AlbumPresentation", "%1 pistes • %2")
+        .arg(count)
+        .arg(formatMs(album.totalDurationMs()));
 }
 
 QList<Track> shuffledCopy(QList<Track> tracks)

@@ -3,6 +3,8 @@
 #include "core/api/api_exception.h"
 #include "core/api/http_failure.h"
 
+#include <QCoreApplication>
+
 namespace calyra {
 
 namespace {
@@ -11,6 +13,11 @@ struct Presented
 {
     QString message;
     QString kind;
+};
+
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(ErrorMessage)
 };
 
 // `asPassed` is the failure's own text form, shown when no kind has words of its own.
@@ -22,18 +29,18 @@ Presented present(const ApiException *kind, const QString &asPassed)
     case ApiException::Kind::Server: {
         const auto &server = static_cast<const ServerException &>(*kind);
         if (server.feature())
-            return {QStringLiteral("Fonctionnalité \"%1\" à venir.").arg(*server.feature()), QStringLiteral("server")};
-        return {QStringLiteral("Erreur serveur : ") + server.message(), QStringLiteral("server")};
+            return {Text::tr("Fonctionnalité \"%1\" à venir.").arg(*server.feature()), QStringLiteral("server")};
+        return {Text::tr("Erreur serveur : %1").arg(server.message()), QStringLiteral("server")};
     }
     case ApiException::Kind::Unauthorized:
-        return {QStringLiteral("Authentification requise."), QStringLiteral("unauthorized")};
+        return {Text::tr("Authentification requise."), QStringLiteral("unauthorized")};
     case ApiException::Kind::NotFound:
-        return {QStringLiteral("Ressource introuvable."), QStringLiteral("notFound")};
+        return {Text::tr("Ressource introuvable."), QStringLiteral("notFound")};
     case ApiException::Kind::Network:
-        return {QStringLiteral("Connexion impossible : ") + static_cast<const NetworkException &>(*kind).message(),
+        return {Text::tr("Connexion impossible : %1").arg(static_cast<const NetworkException &>(*kind).message()),
                 QStringLiteral("network")};
     case ApiException::Kind::NetworkTimeout:
-        return {QStringLiteral("Délai dépassé. Vérifiez votre connexion."), QStringLiteral("networkTimeout")};
+        return {Text::tr("Délai dépassé. Vérifiez votre connexion."), QStringLiteral("networkTimeout")};
     case ApiException::Kind::Unknown:
         break;
     }

@@ -44,7 +44,7 @@ void TrackContextMenu::learnFavorite()
 
 QString TrackContextMenu::favoriteLabel() const
 {
-    return m_favorite ? QStringLiteral("Retirer des favoris") : QStringLiteral("Ajouter aux favoris");
+    return m_favorite ? tr("Retirer des favoris") : tr("Ajouter aux favoris");
 }
 
 bool TrackContextMenu::hasAlbum() const
@@ -54,7 +54,7 @@ bool TrackContextMenu::hasAlbum() const
 
 QString TrackContextMenu::albumLabel() const
 {
-    return hasAlbum() ? QStringLiteral("Voir l'album « %1 »").arg(*m_track.album()) : QString();
+    return hasAlbum() ? tr("Voir l'album « %1 »").arg(*m_track.album()) : QString();
 }
 
 QString TrackContextMenu::playlistSubtitle(qint64 trackCount)
@@ -135,7 +135,7 @@ QCoro::Task<> TrackContextMenu::toggleFavorite()
     if (!self)
         co_return;
     if (failed)
-        notify(QStringLiteral("Impossible de modifier le favori."), failureMs);
+        notify(tr("Impossible de modifier le favori."), failureMs);
     finish();
 }
 
@@ -187,7 +187,7 @@ QCoro::Task<> TrackContextMenu::addToNewPlaylist(QString name)
     if (!self)
         co_return;
     if (!created) {
-        notify(QStringLiteral("Impossible de créer la playlist."), failureMs);
+        notify(tr("Impossible de créer la playlist."), failureMs);
         finish();
         co_return;
     }
@@ -210,9 +210,9 @@ QCoro::Task<> TrackContextMenu::addToPlaylist(QString playlistId)
     if (!self)
         co_return;
     if (failed)
-        notify(QStringLiteral("Impossible d'ajouter la piste."), failureMs);
+        notify(tr("Impossible d'ajouter la piste."), failureMs);
     else
-        notify(QStringLiteral("Ajouté à la playlist."), successMs);
+        notify(tr("Ajouté à la playlist."), successMs);
     finish();
 }
 

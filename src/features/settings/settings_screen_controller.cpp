@@ -20,7 +20,7 @@ QString checkFailureText(const std::exception_ptr &error)
     } catch (const UpdateCheckException &failure) {
         return failure.message();
     } catch (...) {
-        return QStringLiteral("Impossible de vérifier les mises à jour.");
+        return SettingsScreenController::tr("Impossible de vérifier les mises à jour.");
     }
 }
 
@@ -71,22 +71,22 @@ bool SettingsScreenController::signedIn() const
 QString SettingsScreenController::versionTextOf(const QString &version, const QString &buildNumber)
 {
     if (version.isEmpty())
-        return QStringLiteral("Version…");
-    return QStringLiteral("Version ") + version + QLatin1Char('+') + buildNumber;
+        return tr("Version…");
+    return tr("Version %1+%2").arg(version, buildNumber);
 }
 
 QString SettingsScreenController::updateTitle() const
 {
     if (!m_updateInfo)
         return {};
-    return m_updateInfo->available ? QStringLiteral("Mise à jour disponible") : QStringLiteral("Calyra est à jour");
+    return m_updateInfo->available ? tr("Mise à jour disponible") : tr("Calyra est à jour");
 }
 
 QString SettingsScreenController::latestVersionText() const
 {
     if (!m_updateInfo || !m_updateInfo->version)
         return {};
-    return QStringLiteral("Dernière version : ") + *m_updateInfo->version;
+    return tr("Dernière version : %1").arg(*m_updateInfo->version);
 }
 
 QString SettingsScreenController::releaseNotes() const
@@ -113,7 +113,7 @@ QCoro::Task<> SettingsScreenController::saveServerUrl(QString text)
     }
     clients.invalidate();
     if (self && self->m_shown)
-        Q_EMIT self->messageRequested(QStringLiteral("Serveur Orvane mis à jour."), messageMs);
+        Q_EMIT self->messageRequested(tr("Serveur Orvane mis à jour."), messageMs);
 }
 
 // The page's state follows the answer as long as the page exists, so a page that was covered

@@ -114,7 +114,7 @@ QCoro::Task<> CastController::poll()
         if (isSessionGone(status))
             handleSessionGone();
         else
-            setState(m_state.copyWith({.error = kPollError}));
+            setState(m_state.copyWith({.error = pollError()}));
         co_return;
     }
 
@@ -131,7 +131,7 @@ QCoro::Task<> CastController::poll()
         failed = true;
     }
     if (failed && self && stillIn(sessionId))
-        setState(m_state.copyWith({.error = kPollError}));
+        setState(m_state.copyWith({.error = pollError()}));
 }
 
 QCoro::Task<> CastController::applyRemoteState(std::optional<JsonValue> session)
@@ -290,7 +290,7 @@ QCoro::Task<> CastController::syncPlaybackState()
     else if (isSessionGone(status))
         handleSessionGone();
     else
-        setState(m_state.copyWith({.error = kPushError}));
+        setState(m_state.copyWith({.error = pushError()}));
 }
 
 void CastController::handleSessionGone()

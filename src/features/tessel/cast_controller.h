@@ -41,8 +41,8 @@ public:
     static constexpr std::chrono::milliseconds kEchoSuppression{2000};
     static constexpr qint64 kPositionToleranceMs = 5000;
 
-    inline static const QString kPollError = QStringLiteral("Lecture de session TESSEL échouée");
-    inline static const QString kPushError = QStringLiteral("Synchronisation TESSEL échouée");
+    [[nodiscard]] static QString pollError() { return tr("Lecture de session TESSEL échouée"); }
+    [[nodiscard]] static QString pushError() { return tr("Synchronisation TESSEL échouée"); }
 
     // Starts at once: a stored session id starts polling and the first poll.
     CastController(SettingsRepository &settings, CastRepository &repository, TrackFetcher fetchTrack,

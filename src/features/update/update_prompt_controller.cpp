@@ -94,7 +94,7 @@ QCoro::Task<> UpdatePromptController::downloadAndInstall(UpdateInfo info, QPoint
     if (!self || !path)
         co_return;
     if (!self->m_openFile(QUrl::fromLocalFile(*path)))
-        Q_EMIT self->messageRequested(QStringLiteral("Mise à jour vérifiée (SHA-256 OK). Fichier : ") + *path, kMessageMs);
+        Q_EMIT self->messageRequested(tr("Mise à jour vérifiée (SHA-256 OK). Fichier : %1").arg(*path), kMessageMs);
 }
 
 QCoro::Task<> UpdatePromptController::downloadAndOpen(UpdateInfo info, std::function<bool()> stillWanted)
@@ -158,8 +158,8 @@ QString UpdatePromptController::promptText() const
     if (!m_offer)
         return {};
     if (!m_offer->version)
-        return QStringLiteral("Une nouvelle version est disponible.");
-    return QStringLiteral("Une nouvelle version (%1) est disponible.").arg(*m_offer->version);
+        return tr("Une nouvelle version est disponible.");
+    return tr("Une nouvelle version (%1) est disponible.").arg(*m_offer->version);
 }
 
 QString UpdatePromptController::releaseNotes() const
@@ -176,7 +176,7 @@ double UpdatePromptController::progress() const
 
 QString UpdatePromptController::downloadTitle() const
 {
-    return m_error ? QStringLiteral("Vérification échouée") : QStringLiteral("Téléchargement…");
+    return m_error ? tr("Vérification échouée") : tr("Téléchargement…");
 }
 
 QString UpdatePromptController::downloadText() const
@@ -184,9 +184,8 @@ QString UpdatePromptController::downloadText() const
     if (m_error)
         return *m_error;
     if (m_expected < 1)
-        return QStringLiteral("Téléchargement et vérification SHA-256…");
-    return QStringLiteral("Vérification SHA-256 : ") + megabytes(m_received) + QStringLiteral(" Mo / ")
-        + megabytes(m_expected) + QStringLiteral(" Mo");
+        return tr("Téléchargement et vérification SHA-256…");
+    return tr("Vérification SHA-256 : %1 Mo / %2 Mo").arg(megabytes(m_received), megabytes(m_expected));
 }
 
 QString UpdatePromptController::megabytes(qint64 bytes)

@@ -100,7 +100,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 20
-        text: "Ta musique, partout."
+        text: qsTr("Ta musique, partout.")
         wrapMode: Text.WordWrap
         font: App.theme.styles.bodySmall.font
         color: App.theme.styles.bodySmall.color

@@ -39,7 +39,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         visible: view.retryable
         kind: "filled"
-        text: "Réessayer"
+        text: qsTr("Réessayer")
         onClicked: view.retry()
     }
 }

@@ -25,7 +25,7 @@ ToolBar {
             implicitHeight: 48
             onClicked: App.router.pop()
             ToolTip.visible: hovered
-            ToolTip.text: "Retour"
+            ToolTip.text: qsTr("Retour")
             contentItem: AppIcon {
                 implicitWidth: 24
                 implicitHeight: 24

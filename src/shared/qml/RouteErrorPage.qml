@@ -24,13 +24,13 @@ Rectangle {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: "Page introuvable : " + page.location
+            text: qsTr("Page introuvable : %1").arg(page.location)
             font: App.theme.styles.bodyMedium.font
             color: App.theme.styles.bodyMedium.color
         }
         Button {
             Layout.alignment: Qt.AlignHCenter
-            text: "Accueil"
+            text: qsTr("Accueil")
             font.capitalization: Font.MixedCase
             onClicked: App.router.go("/home")
         }

@@ -20,16 +20,16 @@ FocusScope {
     readonly property Item screen: loader.item
 
     readonly property var titles: ({
-        "home": "Accueil",
-        "catalog": "Explorer",
-        "track-detail": "Titre",
-        "album-detail": "Album",
-        "search": "Recherche",
-        "library": "Bibliothèque",
-        "playlist-detail": "Playlist",
-        "settings": "Profil",
-        "tessel": "Tessel",
-        "player": "Lecteur"
+        "home": qsTr("Accueil"),
+        "catalog": qsTr("Explorer"),
+        "track-detail": qsTr("Titre"),
+        "album-detail": qsTr("Album"),
+        "search": qsTr("Recherche"),
+        "library": qsTr("Bibliothèque"),
+        "playlist-detail": qsTr("Playlist"),
+        "settings": qsTr("Profil"),
+        "tessel": qsTr("Tessel"),
+        "player": qsTr("Lecteur")
     })
 
     function screenFor(name) {

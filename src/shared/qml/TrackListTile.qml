@@ -81,7 +81,7 @@ ItemDelegate {
             Label {
                 objectName: "artist"
                 Layout.fillWidth: true
-                text: tile.artist.length > 0 ? tile.artist : "Unknown artist"
+                text: tile.artist.length > 0 ? tile.artist : qsTr("Unknown artist")
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: App.theme.styles.bodyMedium.font
@@ -97,7 +97,7 @@ ItemDelegate {
             implicitHeight: 40
             onClicked: tile.removeRequested()
             ToolTip.visible: hovered
-            ToolTip.text: "Retirer de la playlist"
+            ToolTip.text: qsTr("Retirer de la playlist")
 
             contentItem: AppIcon {
                 implicitWidth: 20

@@ -81,7 +81,7 @@ Item {
         Entry {
             objectName: "playEntry"
             iconName: "play_arrow_rounded"
-            text: "Lire maintenant"
+            text: qsTr("Lire maintenant")
             onTriggered: TrackMenus.play()
         }
         Entry {
@@ -95,13 +95,13 @@ Item {
         Entry {
             objectName: "playlistEntry"
             iconName: "playlist_add_rounded"
-            text: "Ajouter à une playlist"
+            text: qsTr("Ajouter à une playlist")
             onTriggered: host.menu.choosePlaylist()
         }
         Entry {
             objectName: "trackEntry"
             iconName: "info_outline_rounded"
-            text: "Voir la piste"
+            text: qsTr("Voir la piste")
             onTriggered: host.menu.chooseTrackPage()
         }
         Entry {

@@ -65,7 +65,7 @@ Rectangle {
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                text: "Connexion"
+                text: qsTr("Connexion")
                 color: "white"
                 font.pixelSize: 20
                 font.bold: true
@@ -74,7 +74,7 @@ Rectangle {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: "Connecte-toi avec ton compte Pellux pour activer les API Calyra."
+                text: qsTr("Connecte-toi avec ton compte Pellux pour activer les API Calyra.")
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 14
             }
@@ -122,7 +122,7 @@ Rectangle {
                     }
                     Label {
                         objectName: "signInLabel"
-                        text: login.busy ? "En attente du navigateur…" : "Connexion avec Pellux"
+                        text: login.busy ? qsTr("En attente du navigateur…") : qsTr("Connexion avec Pellux")
                         font.pixelSize: 14
                         font.weight: Font.Medium
                         color: App.theme.onPrimary
@@ -168,7 +168,7 @@ Rectangle {
                             objectName: "serverLine"
                             Layout.fillWidth: true
                             elide: Text.ElideMiddle
-                            text: "Serveur : " + App.login.displayServer
+                            text: qsTr("Serveur : %1").arg(App.login.displayServer)
                             color: Qt.rgba(1, 1, 1, 0.7)
                             font.pixelSize: 14
                         }
@@ -176,7 +176,7 @@ Rectangle {
                     CheckBox {
                         id: changeServerBox
                         objectName: "changeServerBox"
-                        text: "Changer de serveur"
+                        text: qsTr("Changer de serveur")
                         checked: login.changeServer
                         onToggled: login.changeServer = checked
                         topPadding: 0
@@ -184,7 +184,7 @@ Rectangle {
                     }
                     Label {
                         visible: login.changeServer
-                        text: "URL du serveur"
+                        text: qsTr("URL du serveur")
                         color: Qt.rgba(1, 1, 1, 0.7)
                         font.pixelSize: 12
                     }
@@ -206,7 +206,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 highlighted: true
-                text: "Retour"
+                text: qsTr("Retour")
                 font.capitalization: Font.MixedCase
                 onClicked: App.login.back()
             }

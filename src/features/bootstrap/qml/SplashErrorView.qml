@@ -33,7 +33,7 @@ ColumnLayout {
         objectName: "retryButton"
         Layout.alignment: Qt.AlignHCenter
         highlighted: true
-        text: "Réessayer"
+        text: qsTr("Réessayer")
         font.capitalization: Font.MixedCase
         onClicked: view.retry()
     }

@@ -81,7 +81,7 @@ Rectangle {
             objectName: "offlineButton"
             visible: controller.errorKind === "network"
             Layout.alignment: Qt.AlignHCenter
-            text: "Continuer hors ligne"
+            text: qsTr("Continuer hors ligne")
             font.capitalization: Font.MixedCase
             Material.background: Qt.alpha(splash.brand, 0.24)
             Material.foreground: "#F4F2FF"
@@ -92,7 +92,7 @@ Rectangle {
             visible: controller.errorKind === "unauthorized"
             Layout.alignment: Qt.AlignHCenter
             highlighted: true
-            text: "Se connecter"
+            text: qsTr("Se connecter")
             font.capitalization: Font.MixedCase
             onClicked: App.router.go("/login")
         }

@@ -20,7 +20,7 @@ Item {
     PageAppBar {
         id: appBar
         width: parent.width
-        title: "Album"
+        title: qsTr("Album")
     }
 
     AsyncValueWidget {
@@ -96,7 +96,7 @@ Item {
                         kind: "filled"
                         iconName: "play_arrow_rounded"
                         enabled: album.tracks.count > 0
-                        text: "Lire"
+                        text: qsTr("Lire")
                         onClicked: Playback.playFromList(album.tracks, 0)
                     }
                     ThemedButton {
@@ -106,7 +106,7 @@ Item {
                         kind: "outlined"
                         iconName: "shuffle_rounded"
                         enabled: album.tracks.count > 0
-                        text: "Shuffle"
+                        text: qsTr("Shuffle")
                         onClicked: Playback.playShuffled(album.tracks)
                     }
                 }
@@ -115,7 +115,7 @@ Item {
                     Layout.topMargin: 16
                     Layout.alignment: Qt.AlignHCenter
                     visible: album.tracks.count === 0
-                    text: "Aucune piste disponible."
+                    text: qsTr("Aucune piste disponible.")
                     font: App.theme.styles.bodyMedium.font
                     color: App.theme.styles.bodyMedium.color
                 }

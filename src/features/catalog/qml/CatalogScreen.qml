@@ -43,7 +43,7 @@ Item {
                     anchors.centerIn: parent
                     visible: tracks.model.count === 0
                     iconName: "music_off_rounded"
-                    text: "Aucun titre public pour le moment."
+                    text: qsTr("Aucun titre public pour le moment.")
                     onRefresh: tracks.invalidate()
                 }
                 CatalogTrackList {
@@ -63,7 +63,7 @@ Item {
                     anchors.centerIn: parent
                     visible: albums.model.count === 0
                     iconName: "album_rounded"
-                    text: "Aucun album disponible pour le moment."
+                    text: qsTr("Aucun album disponible pour le moment.")
                     onRefresh: albums.invalidate()
                 }
                 AlbumGrid {

@@ -34,7 +34,7 @@ ColumnLayout {
         objectName: "refreshButton"
         Layout.alignment: Qt.AlignHCenter
         kind: "tonal"
-        text: "Actualiser"
+        text: qsTr("Actualiser")
         onClicked: empty.refresh()
     }
 }

@@ -15,7 +15,7 @@ ColumnLayout {
 
     Label {
         Layout.topMargin: 16
-        text: "Explorer"
+        text: qsTr("Explorer")
         font: App.theme.styles.headlineMedium.font
         color: App.theme.styles.headlineMedium.color
     }
@@ -56,7 +56,7 @@ ColumnLayout {
             }
             Label {
                 Layout.fillWidth: true
-                text: "Artiste, titre ou album"
+                text: qsTr("Artiste, titre ou album")
                 font: App.theme.styles.bodyMedium.font
                 color: App.theme.styles.bodyMedium.color
             }
@@ -70,12 +70,12 @@ ColumnLayout {
 
         PageTabButton {
             objectName: "tracksTab"
-            text: "Titres"
+            text: qsTr("Titres")
             width: implicitWidth
         }
         PageTabButton {
             objectName: "albumsTab"
-            text: "Albums"
+            text: qsTr("Albums")
             width: implicitWidth
         }
     }

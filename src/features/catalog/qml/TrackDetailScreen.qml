@@ -20,7 +20,7 @@ Item {
     PageAppBar {
         id: appBar
         width: parent.width
-        title: "Piste"
+        title: qsTr("Piste")
     }
 
     AsyncValueWidget {
@@ -100,7 +100,7 @@ Item {
                     Layout.minimumHeight: 52
                     kind: "filled"
                     iconName: "play_arrow_rounded"
-                    text: "Lire"
+                    text: qsTr("Lire")
                     onClicked: Playback.playTrack(track)
                 }
             }

@@ -13,7 +13,7 @@ Item {
         width: Math.min(implicitWidth, parent.width)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
-        text: "Aucune musique publique pour le moment."
+        text: qsTr("Aucune musique publique pour le moment.")
         font: App.theme.styles.bodyMedium.font
         color: App.theme.styles.bodyMedium.color
     }

@@ -109,7 +109,7 @@ Item {
                 Layout.topMargin: 18
                 kind: "filled"
                 iconName: "play_arrow_rounded"
-                text: "Écouter maintenant"
+                text: qsTr("Écouter maintenant")
                 onClicked: featured.play()
             }
         }

@@ -55,7 +55,7 @@ ColumnLayout {
     Label {
         Layout.topMargin: 32
         visible: content.tracks.count > 0
-        text: "Explorer par envie"
+        text: qsTr("Explorer par envie")
         font: App.theme.styles.titleLarge.font
         color: App.theme.styles.titleLarge.color
     }
@@ -74,7 +74,7 @@ ColumnLayout {
 
         Label {
             Layout.fillWidth: true
-            text: "Albums à découvrir"
+            text: qsTr("Albums à découvrir")
             elide: Text.ElideRight
             font: App.theme.styles.titleLarge.font
             color: App.theme.styles.titleLarge.color
@@ -82,7 +82,7 @@ ColumnLayout {
         ThemedButton {
             objectName: "seeAllAlbums"
             kind: "text"
-            text: "Voir tout"
+            text: qsTr("Voir tout")
             onClicked: App.router.go("/catalog")
         }
     }

@@ -29,7 +29,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: "Le catalogue est momentanément indisponible."
+            text: qsTr("Le catalogue est momentanément indisponible.")
             font: App.theme.styles.bodyMedium.font
             color: App.theme.styles.bodyMedium.color
         }
@@ -37,7 +37,7 @@ Item {
             objectName: "homeRetry"
             Layout.alignment: Qt.AlignHCenter
             kind: "tonal"
-            text: "Réessayer"
+            text: qsTr("Réessayer")
             onClicked: view.retry()
         }
     }

@@ -20,14 +20,14 @@ RowLayout {
         Label {
             objectName: "greeting"
             Layout.fillWidth: true
-            text: "Bonjour"
+            text: qsTr("Bonjour")
             elide: Text.ElideRight
             font: App.theme.styles.headlineMedium.font
             color: App.theme.styles.headlineMedium.color
         }
         Label {
             Layout.fillWidth: true
-            text: "Qu’est-ce qu’on écoute aujourd’hui ?"
+            text: qsTr("Qu’est-ce qu’on écoute aujourd’hui ?")
             wrapMode: Text.WordWrap
             font: App.theme.styles.bodyMedium.font
             color: App.theme.styles.bodyMedium.color
@@ -39,7 +39,7 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         tonal: true
         iconName: "search_rounded"
-        tip: "Rechercher"
+        tip: qsTr("Rechercher")
         onClicked: header.searchRequested()
     }
     HomeIconButton {
@@ -47,7 +47,7 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         tonal: true
         iconName: "person_outline_rounded"
-        tip: "Ouvrir le profil"
+        tip: qsTr("Ouvrir le profil")
         onClicked: header.profileRequested()
     }
 }

@@ -23,10 +23,10 @@ Item {
 
         Repeater {
             model: [
-                { label: "Favoris", icon: "favorite_border_rounded", location: "/library", colour: "#FFA78BFA" },
-                { label: "Albums", icon: "album_outlined", location: "/catalog", colour: "#FF67D7F0" },
-                { label: "Recherche", icon: "travel_explore_rounded", location: "/search", colour: "#FF66D6A8" },
-                { label: "Tessel", icon: "groups_outlined", location: "/tessel", colour: "#FFFFB85C" }
+                { label: qsTr("Favoris"), icon: "favorite_border_rounded", location: "/library", colour: "#FFA78BFA" },
+                { label: qsTr("Albums"), icon: "album_outlined", location: "/catalog", colour: "#FF67D7F0" },
+                { label: qsTr("Recherche"), icon: "travel_explore_rounded", location: "/search", colour: "#FF66D6A8" },
+                { label: qsTr("Tessel"), icon: "groups_outlined", location: "/tessel", colour: "#FFFFB85C" }
             ]
             delegate: AbstractButton {
                 id: tile

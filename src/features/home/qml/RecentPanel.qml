@@ -18,7 +18,7 @@ ColumnLayout {
 
     Label {
         Layout.fillWidth: true
-        text: "Ajouts récents"
+        text: qsTr("Ajouts récents")
         elide: Text.ElideRight
         font: App.theme.styles.titleLarge.font
         color: App.theme.styles.titleLarge.color
@@ -101,7 +101,7 @@ ColumnLayout {
                 HomeIconButton {
                     objectName: "recentPlay" + row.index
                     iconName: "play_arrow_rounded"
-                    tip: "Lire " + row.title
+                    tip: qsTr("Lire %1").arg(row.title)
                     onClicked: panel.play(row.index)
                 }
             }

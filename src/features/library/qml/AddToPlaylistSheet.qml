@@ -55,7 +55,7 @@ Drawer {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "Nouvelle playlist"
+                    text: qsTr("Nouvelle playlist")
                     font: App.theme.styles.titleMedium.font
                     color: App.theme.onSurface
                 }

@@ -16,7 +16,7 @@ ThemedDialog {
     property bool _answered: false
 
     objectName: "addTracksDialog"
-    title: "Ajouter des titres"
+    title: qsTr("Ajouter des titres")
     anchors.centerIn: Overlay.overlay
     width: Math.min(480 + leftPadding + rightPadding, (parent ? parent.width : 528) - 48)
 
@@ -38,7 +38,7 @@ ThemedDialog {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             visible: dialog.picker !== null && dialog.picker.count === 0
-            text: "Tous les titres sont déjà dans la playlist."
+            text: qsTr("Tous les titres sont déjà dans la playlist.")
             font: App.theme.styles.bodyMedium.font
             color: App.theme.onSurface
         }
@@ -110,13 +110,13 @@ ThemedDialog {
         background: null
         ThemedButton {
             objectName: "cancelButton"
-            text: "Annuler"
+            text: qsTr("Annuler")
             kind: "text"
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         ThemedButton {
             objectName: "addButton"
-            text: "Ajouter"
+            text: qsTr("Ajouter")
             kind: "text"
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }

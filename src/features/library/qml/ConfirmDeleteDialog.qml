@@ -12,7 +12,7 @@ ThemedDialog {
     property bool _answered: false
 
     objectName: "deletePlaylistDialog"
-    title: "Supprimer cette playlist ?"
+    title: qsTr("Supprimer cette playlist ?")
     anchors.centerIn: Overlay.overlay
     width: Math.min(400, (parent ? parent.width : 400) - 48)
 
@@ -26,7 +26,7 @@ ThemedDialog {
     Label {
         width: parent.width
         wrapMode: Text.WordWrap
-        text: "Cette action est définitive."
+        text: qsTr("Cette action est définitive.")
         font: App.theme.styles.bodyMedium.font
         color: App.theme.onSurface
     }
@@ -36,13 +36,13 @@ ThemedDialog {
         ThemedButton {
             id: cancel
             objectName: "cancelButton"
-            text: "Annuler"
+            text: qsTr("Annuler")
             kind: "text"
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         ThemedButton {
             objectName: "confirmButton"
-            text: "Supprimer"
+            text: qsTr("Supprimer")
             kind: "text"
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }

@@ -24,7 +24,7 @@ Item {
             objectName: "noFavorites"
             anchors.centerIn: parent
             visible: favorites.model.count === 0
-            text: "Aucun favori pour l'instant."
+            text: qsTr("Aucun favori pour l'instant.")
             font: App.theme.styles.bodyLarge.font
             color: App.theme.styles.bodyLarge.color
         }

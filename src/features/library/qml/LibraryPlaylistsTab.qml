@@ -44,7 +44,7 @@ Item {
                     y: 120
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Aucune playlist pour l'instant."
+                    text: qsTr("Aucune playlist pour l'instant.")
                     font: App.theme.styles.bodyLarge.font
                     color: App.theme.styles.bodyLarge.color
                 }
@@ -55,7 +55,7 @@ Item {
                     x: (parent.width - Math.min(parent.width - 32, 980)) / 2
                     kind: "tonal"
                     iconName: "add_rounded"
-                    text: "Créer une playlist"
+                    text: qsTr("Créer une playlist")
                     onClicked: tab.createRequested()
                 }
             }

@@ -31,7 +31,7 @@ Item {
 
             Label {
                 Layout.topMargin: 16
-                text: "Bibliothèque"
+                text: qsTr("Bibliothèque")
                 font: App.theme.styles.headlineMedium.font
                 color: App.theme.styles.headlineMedium.color
             }
@@ -42,12 +42,12 @@ Item {
 
                 PageTabButton {
                     objectName: "favoritesTab"
-                    text: "Favoris"
+                    text: qsTr("Favoris")
                     width: implicitWidth
                 }
                 PageTabButton {
                     objectName: "playlistsTab"
-                    text: "Playlists"
+                    text: qsTr("Playlists")
                     width: implicitWidth
                 }
             }

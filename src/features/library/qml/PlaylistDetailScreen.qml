@@ -54,7 +54,7 @@ Item {
     PageAppBar {
         id: appBar
         width: parent.width
-        title: "Playlist"
+        title: qsTr("Playlist")
     }
 
     Row {
@@ -66,13 +66,13 @@ Item {
         BarAction {
             objectName: "renameButton"
             iconName: "edit_rounded"
-            tip: "Renommer"
+            tip: qsTr("Renommer")
             onClicked: flows.startRename()
         }
         BarAction {
             objectName: "deleteButton"
             iconName: "delete_outline_rounded"
-            tip: "Supprimer"
+            tip: qsTr("Supprimer")
             onClicked: flows.startDelete()
         }
     }
@@ -145,7 +145,7 @@ Item {
                             kind: "filled"
                             iconName: "play_arrow_rounded"
                             enabled: playlist.tracks.count > 0
-                            text: "Lire"
+                            text: qsTr("Lire")
                             onClicked: Playback.playFromList(playlist.tracks, 0)
                         }
                         ThemedButton {
@@ -154,7 +154,7 @@ Item {
                             Layout.preferredWidth: 1
                             kind: "outlined"
                             iconName: "library_music_rounded"
-                            text: "Ajouter des titres"
+                            text: qsTr("Ajouter des titres")
                             onClicked: flows.startAddTracks()
                         }
                     }
@@ -163,7 +163,7 @@ Item {
                         Layout.topMargin: 32
                         Layout.alignment: Qt.AlignHCenter
                         visible: playlist.tracks.count === 0
-                        text: "Cette playlist est vide."
+                        text: qsTr("Cette playlist est vide.")
                         font: App.theme.styles.bodyLarge.font
                         color: App.theme.styles.bodyLarge.color
                     }

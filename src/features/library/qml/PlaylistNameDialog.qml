@@ -21,7 +21,7 @@ ThemedDialog {
     }
 
     objectName: "playlistNameDialog"
-    title: "Nouvelle playlist"
+    title: qsTr("Nouvelle playlist")
     anchors.centerIn: Overlay.overlay
     width: Math.min(400, (parent ? parent.width : 400) - 48)
 
@@ -39,7 +39,7 @@ ThemedDialog {
         id: field
         objectName: "playlistNameField"
         width: parent.width
-        placeholderText: "Nom de la playlist"
+        placeholderText: qsTr("Nom de la playlist")
         onAccepted: dialog._submit()
     }
 
@@ -47,13 +47,13 @@ ThemedDialog {
         background: null
         ThemedButton {
             objectName: "cancelButton"
-            text: "Annuler"
+            text: qsTr("Annuler")
             kind: "text"
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         ThemedButton {
             objectName: "createButton"
-            text: "Créer"
+            text: qsTr("Créer")
             kind: "text"
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }

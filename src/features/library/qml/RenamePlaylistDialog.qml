@@ -23,7 +23,7 @@ ThemedDialog {
     }
 
     objectName: "renamePlaylistDialog"
-    title: "Renommer la playlist"
+    title: qsTr("Renommer la playlist")
     anchors.centerIn: Overlay.overlay
     width: Math.min(400, (parent ? parent.width : 400) - 48)
 
@@ -42,7 +42,7 @@ ThemedDialog {
         spacing: 4
 
         Label {
-            text: "Nom"
+            text: qsTr("Nom")
             font: App.theme.styles.bodySmall.font
             color: App.theme.primary
         }
@@ -58,13 +58,13 @@ ThemedDialog {
         background: null
         ThemedButton {
             objectName: "cancelButton"
-            text: "Annuler"
+            text: qsTr("Annuler")
             kind: "text"
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         ThemedButton {
             objectName: "saveButton"
-            text: "Enregistrer"
+            text: qsTr("Enregistrer")
             kind: "text"
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }

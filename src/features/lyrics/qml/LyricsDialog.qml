@@ -46,7 +46,7 @@ Popup {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 ToolTip.visible: hovered
-                ToolTip.text: "Fermer"
+                ToolTip.text: qsTr("Fermer")
                 contentItem: AppIcon {
                     implicitWidth: 24
                     implicitHeight: 24
@@ -56,7 +56,7 @@ Popup {
             }
             Label {
                 Layout.fillWidth: true
-                text: "Paroles"
+                text: qsTr("Paroles")
                 elide: Text.ElideRight
                 font.pixelSize: 20
                 font.weight: Font.Bold

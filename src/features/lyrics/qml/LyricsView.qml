@@ -28,7 +28,7 @@ Item {
             visible: lyrics.presentation === "unavailable"
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: "Paroles indisponibles pour ce titre."
+            text: qsTr("Paroles indisponibles pour ce titre.")
             font: App.theme.styles.bodyLarge.font
             color: App.theme.styles.bodyMedium.color
         }

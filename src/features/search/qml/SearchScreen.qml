@@ -52,7 +52,7 @@ FocusScope {
                 background: null
                 leftPadding: 0
                 rightPadding: 0
-                placeholderText: "Rechercher une piste…"
+                placeholderText: qsTr("Rechercher une piste…")
                 // White on the dark theme; on the light one white would vanish into the see-through
                 // bar, so the bar's own text colour takes its place.
                 readonly property color ink: App.theme.dark ? "white" : App.theme.appBarForeground
@@ -92,7 +92,7 @@ FocusScope {
             objectName: "promptText"
             anchors.centerIn: parent
             visible: input.query.length === 0
-            text: "Entrez un terme pour rechercher"
+            text: qsTr("Entrez un terme pour rechercher")
             font: App.theme.styles.bodyMedium.font
             color: App.theme.styles.bodyMedium.color
         }
@@ -107,7 +107,7 @@ FocusScope {
                 objectName: "noResultsText"
                 anchors.centerIn: parent
                 visible: results.model.count === 0
-                text: "Aucun résultat"
+                text: qsTr("Aucun résultat")
                 font: App.theme.styles.bodyMedium.font
                 color: App.theme.styles.bodyMedium.color
             }

@@ -13,8 +13,8 @@ Rectangle {
     color: App.theme.surfaceContainerHighest
 
     readonly property var actions: [
-        { icon: "favorite_border_rounded", label: "Favoris", location: "/library" },
-        { icon: "graphic_eq_rounded", label: "Tessel", location: "/tessel" }
+        { icon: "favorite_border_rounded", label: qsTr("Favoris"), location: "/library" },
+        { icon: "graphic_eq_rounded", label: qsTr("Tessel"), location: "/tessel" }
     ]
 
     ColumnLayout {

@@ -50,14 +50,14 @@ Rectangle {
 
             Label {
                 Layout.fillWidth: true
-                text: "Mon espace"
+                text: qsTr("Mon espace")
                 elide: Text.ElideRight
                 font: App.theme.styles.titleLarge.font
                 color: App.theme.styles.titleLarge.color
             }
             Label {
                 Layout.fillWidth: true
-                text: "Préférences et bibliothèque Calyra"
+                text: qsTr("Préférences et bibliothèque Calyra")
                 wrapMode: Text.Wrap
                 font: App.theme.styles.bodyMedium.font
                 color: App.theme.styles.bodyMedium.color

@@ -23,7 +23,7 @@ Item {
     PageAppBar {
         id: appBar
         width: parent.width
-        title: "Profil"
+        title: qsTr("Profil")
         canGoBack: false
     }
 
@@ -62,7 +62,7 @@ Item {
             SettingsSection {
                 objectName: "appearanceSection"
                 Layout.fillWidth: true
-                title: "Apparence"
+                title: qsTr("Apparence")
 
                 ThemeModeSelector {
                     Layout.fillWidth: true
@@ -74,11 +74,11 @@ Item {
             SettingsSection {
                 objectName: "serverSection"
                 Layout.fillWidth: true
-                title: "Serveur Orvane"
+                title: qsTr("Serveur Orvane")
 
                 Label {
                     Layout.fillWidth: true
-                    text: "URL du serveur"
+                    text: qsTr("URL du serveur")
                     font: App.theme.styles.bodySmall.font
                     color: App.theme.styles.bodyMedium.color
                 }
@@ -97,7 +97,7 @@ Item {
                     objectName: "saveServerButton"
                     Layout.fillWidth: true
                     Layout.topMargin: 12
-                    text: "Enregistrer"
+                    text: qsTr("Enregistrer")
                     onClicked: screen.settings.save(urlField.text)
                 }
             }
@@ -105,7 +105,7 @@ Item {
             SettingsSection {
                 objectName: "updateSection"
                 Layout.fillWidth: true
-                title: "Mises à jour"
+                title: qsTr("Mises à jour")
 
                 ThemedButton {
                     objectName: "checkUpdateButton"
@@ -113,7 +113,7 @@ Item {
                     kind: "tonal"
                     iconName: "system_update_alt_rounded"
                     readonly property bool checking: screen.settings !== null && screen.settings.checkingUpdate
-                    text: checking ? "Vérification…" : "Vérifier les mises à jour"
+                    text: checking ? qsTr("Vérification…") : qsTr("Vérifier les mises à jour")
                     enabled: !checking
                     onClicked: screen.settings.check()
                 }
@@ -139,7 +139,7 @@ Item {
             SettingsSection {
                 objectName: "accountSection"
                 Layout.fillWidth: true
-                title: "Compte"
+                title: qsTr("Compte")
 
                 RowLayout {
                     objectName: "versionRow"
@@ -166,7 +166,7 @@ Item {
                         Label {
                             objectName: "versionText"
                             Layout.fillWidth: true
-                            text: screen.settings ? screen.settings.versionText : "Version…"
+                            text: screen.settings ? screen.settings.versionText : qsTr("Version…")
                             font: App.theme.styles.bodyMedium.font
                             color: App.theme.styles.bodyMedium.color
                         }
@@ -179,7 +179,7 @@ Item {
                     visible: screen.settings !== null && screen.settings.signedIn
                     kind: "outlined"
                     iconName: "logout_rounded"
-                    text: "Se déconnecter"
+                    text: qsTr("Se déconnecter")
                     onClicked: screen.settings.signOut()
                 }
                 ThemedButton {
@@ -187,7 +187,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     visible: screen.settings !== null && !screen.settings.signedIn
-                    text: "Se connecter"
+                    text: qsTr("Se connecter")
                     onClicked: screen.settings.signIn()
                 }
             }

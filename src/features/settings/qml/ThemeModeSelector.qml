@@ -17,9 +17,9 @@ Flow {
 
     Repeater {
         model: [
-            { mode: "light", icon: "light_mode_outlined", label: "Clair" },
-            { mode: "dark", icon: "dark_mode_outlined", label: "Sombre" },
-            { mode: "system", icon: "brightness_auto_outlined", label: "Auto" }
+            { mode: "light", icon: "light_mode_outlined", label: qsTr("Clair") },
+            { mode: "dark", icon: "dark_mode_outlined", label: qsTr("Sombre") },
+            { mode: "system", icon: "brightness_auto_outlined", label: qsTr("Auto") }
         ]
 
         AbstractButton {

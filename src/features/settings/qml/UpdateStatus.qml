@@ -49,7 +49,7 @@ ColumnLayout {
         kind: "text"
         leftPadding: 12
         rightPadding: 12
-        text: "Télécharger"
+        text: qsTr("Télécharger")
         onClicked: status.settings.downloadUpdate()
     }
 }

@@ -12,7 +12,7 @@ Item {
     PageAppBar {
         id: appBar
         width: parent.width
-        title: "Tessel"
+        title: qsTr("Tessel")
         canGoBack: false
     }
 
@@ -39,7 +39,7 @@ Item {
             Label {
                 objectName: "tesselTitle"
                 Layout.alignment: Qt.AlignHCenter
-                text: "En développement"
+                text: qsTr("En développement")
                 font: App.theme.styles.headlineSmall.font
                 color: App.theme.styles.headlineSmall.color
             }
@@ -48,7 +48,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: "Les sessions d’écoute à plusieurs arriveront bientôt."
+                text: qsTr("Les sessions d’écoute à plusieurs arriveront bientôt.")
                 font: App.theme.styles.bodyMedium.font
                 color: App.theme.styles.bodyMedium.color
             }

@@ -36,7 +36,7 @@ Item {
     ThemedDialog {
         id: prompt
         objectName: "updatePrompt"
-        title: "Mise à jour disponible"
+        title: qsTr("Mise à jour disponible")
         modal: true
         // A tap outside closes it like "Plus tard".
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -71,13 +71,13 @@ Item {
             background: null
             ThemedButton {
                 objectName: "laterButton"
-                text: "Plus tard"
+                text: qsTr("Plus tard")
                 kind: "text"
                 onClicked: dialogs.controller.later()
             }
             ThemedButton {
                 objectName: "updateButton"
-                text: "Mettre à jour"
+                text: qsTr("Mettre à jour")
                 kind: "filled"
                 onClicked: dialogs.controller.accept()
             }
@@ -120,7 +120,7 @@ Item {
             visible: dialogs.failed
             ThemedButton {
                 objectName: "closeButton"
-                text: "Fermer"
+                text: qsTr("Fermer")
                 kind: "text"
                 onClicked: dialogs.controller.closeDownload()
             }
