@@ -12,10 +12,7 @@ import sys
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 
 # Screens other work is rewriting at the moment; remove each entry once its texts are wrapped.
-NOT_YET = [
-    "src/features/player/qml/*.qml",
-    "src/features/cast/qml/*.qml",
-]
+NOT_YET = []
 # Names, not words: the same in every language.
 NAMES = {"Calyra", "DEV"}
 

@@ -157,7 +157,7 @@ Drawer {
             }
             Label {
                 Layout.fillWidth: true
-                text: "Cast"
+                text: qsTr("Cast")
                 font: App.theme.styles.titleLarge.font
                 color: "white"
             }
@@ -197,7 +197,7 @@ Drawer {
                 }
                 Label {
                     objectName: "deviceStatus"
-                    text: !Casting.casting ? "Connecté" : Casting.isPlaying ? "En cours de lecture" : "En pause"
+                    text: !Casting.casting ? qsTr("Connecté") : Casting.isPlaying ? qsTr("En cours de lecture") : qsTr("En pause")
                     font: App.theme.styles.bodySmall.font
                     color: Qt.alpha("white", 0.7)
                 }
@@ -298,7 +298,7 @@ Drawer {
             visible: Casting.connected
             kind: "outlined"
             iconName: Casting.casting ? "smartphone_rounded" : "cast_rounded"
-            text: Casting.casting ? "Revenir sur cet appareil" : "Lancer sur " + Casting.deviceName
+            text: Casting.casting ? qsTr("Revenir sur cet appareil") : qsTr("Lancer sur %1").arg(Casting.deviceName)
             onClicked: Casting.casting ? Casting.stopCasting() : Casting.castCurrent()
         }
         SheetButton {
@@ -306,7 +306,7 @@ Drawer {
             visible: Casting.connected
             kind: "text"
             iconName: "link_off_rounded"
-            text: "Déconnecter"
+            text: qsTr("Déconnecter")
             onClicked: Casting.disconnectDevice()
         }
 
@@ -316,7 +316,7 @@ Drawer {
             visible: !Casting.connected && Casting.lastDeviceName.length > 0
             iconName: "history_rounded"
             title: Casting.lastDeviceName
-            subtitle: "Dernier appareil"
+            subtitle: qsTr("Dernier appareil")
             connecting: Casting.connecting
             onClicked: Casting.reconnectLastDevice()
         }
@@ -326,8 +326,8 @@ Drawer {
             kind: "tonal"
             enabled: !Casting.connecting
             iconName: Casting.discovering ? "stop_rounded" : "search_rounded"
-            text: Casting.devices.length > 0 ? "Arrêter la recherche"
-                : Casting.discovering ? "Recherche en cours..." : "Rechercher des appareils"
+            text: Casting.devices.length > 0 ? qsTr("Arrêter la recherche")
+                : Casting.discovering ? qsTr("Recherche en cours...") : qsTr("Rechercher des appareils")
             onClicked: Casting.devices.length > 0 ? Casting.stopDiscovery() : Casting.startDiscovery()
         }
         ListView {

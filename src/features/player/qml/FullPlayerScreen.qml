@@ -58,13 +58,13 @@ Item {
             objectName: "collapseButton"
             visible: screen.hasItem
             iconName: "keyboard_arrow_down_rounded"
-            tip: "Réduire le lecteur"
+            tip: qsTr("Réduire le lecteur")
             onClicked: App.router.go("/home")
         }
         Label {
             Layout.fillWidth: true
             Layout.leftMargin: screen.hasItem ? 0 : 16
-            text: "Lecteur"
+            text: qsTr("Lecteur")
             elide: Text.ElideRight
             font.pixelSize: 20
             font.weight: Font.Bold
@@ -74,7 +74,7 @@ Item {
             objectName: "lyricsButton"
             visible: screen.hasItem && PlayerLayout.showsLyricsButton(screen.windowWidth)
             iconName: "lyrics_rounded"
-            tip: "Paroles"
+            tip: qsTr("Paroles")
             onClicked: screen.showLyricsDialog()
         }
         BarButton {
@@ -82,7 +82,7 @@ Item {
             visible: screen.hasItem
             iconName: Casting.connected ? "cast_connected_rounded" : "cast_rounded"
             iconColor: Casting.casting ? App.theme.primary : App.theme.appBarForeground
-            tip: Casting.casting ? "Cast vers " + Casting.deviceName : "Diffuser sur un appareil"
+            tip: Casting.casting ? qsTr("Cast vers %1").arg(Casting.deviceName) : qsTr("Diffuser sur un appareil")
             onClicked: castSheet.open()
         }
     }
@@ -105,7 +105,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: "Rien en lecture"
+            text: qsTr("Rien en lecture")
             font: App.theme.styles.titleLarge.font
             color: App.theme.onSurface
         }
@@ -113,7 +113,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: "Choisis un titre pour commencer."
+            text: qsTr("Choisis un titre pour commencer.")
             font: App.theme.styles.bodyMedium.font
             color: App.theme.styles.bodyMedium.color
         }
@@ -123,7 +123,7 @@ Item {
             Layout.topMargin: 8
             kind: "filled"
             iconName: "search_rounded"
-            text: "Explorer la musique"
+            text: qsTr("Explorer la musique")
             onClicked: App.router.go("/catalog")
         }
     }

@@ -74,7 +74,7 @@ Rectangle {
             Label {
                 objectName: "miniArtist"
                 Layout.fillWidth: true
-                text: TransportControls.casting ? "Cast → " + Casting.deviceName : Playback.artist
+                text: TransportControls.casting ? qsTr("Cast → %1").arg(Casting.deviceName) : Playback.artist
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 12
@@ -87,7 +87,7 @@ Rectangle {
         TransportButton {
             objectName: "previousButton"
             iconName: "skip_previous_rounded"
-            tip: "Titre précédent"
+            tip: qsTr("Titre précédent")
             onClicked: TransportControls.previous()
         }
 
@@ -103,7 +103,7 @@ Rectangle {
             rightInset: 0
             onClicked: TransportControls.togglePlayPause()
             ToolTip.visible: hovered
-            ToolTip.text: TransportControls.playing ? "Mettre en pause" : "Lire"
+            ToolTip.text: TransportControls.playing ? qsTr("Mettre en pause") : qsTr("Lire")
 
             // Drawn here: the style's filled round button has no fill under the software scene graph.
             background: Rectangle {
@@ -139,7 +139,7 @@ Rectangle {
         TransportButton {
             objectName: "nextButton"
             iconName: "skip_next_rounded"
-            tip: "Titre suivant"
+            tip: qsTr("Titre suivant")
             onClicked: TransportControls.next()
         }
     }

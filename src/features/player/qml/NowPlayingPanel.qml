@@ -113,7 +113,7 @@ Flickable {
             Layout.topMargin: 4
             visible: Casting.casting
             horizontalAlignment: Text.AlignHCenter
-            text: "Diffusion sur " + Casting.deviceName
+            text: qsTr("Diffusion sur %1").arg(Casting.deviceName)
             maximumLineCount: 1
             elide: Text.ElideRight
             font.pixelSize: 12
@@ -139,7 +139,7 @@ Flickable {
                 objectName: "shuffleButton"
                 iconName: "shuffle_rounded"
                 iconColor: TransportControls.shuffleOn ? App.theme.primary : panel.dimmed
-                tip: TransportControls.shuffleOn ? "Désactiver la lecture aléatoire" : "Activer la lecture aléatoire"
+                tip: TransportControls.shuffleOn ? qsTr("Désactiver la lecture aléatoire") : qsTr("Activer la lecture aléatoire")
                 enabled: !TransportControls.casting
                 onClicked: TransportControls.toggleShuffle()
             }
@@ -148,7 +148,7 @@ Flickable {
                 objectName: "previousButton"
                 iconName: "skip_previous_rounded"
                 iconSize: 36
-                tip: "Titre précédent"
+                tip: qsTr("Titre précédent")
                 onClicked: TransportControls.previous()
             }
             Item { Layout.fillWidth: true }
@@ -161,7 +161,7 @@ Flickable {
                 objectName: "nextButton"
                 iconName: "skip_next_rounded"
                 iconSize: 36
-                tip: "Titre suivant"
+                tip: qsTr("Titre suivant")
                 onClicked: TransportControls.next()
             }
             Item { Layout.fillWidth: true }
@@ -170,7 +170,7 @@ Flickable {
                 readonly property string mode: TransportControls.repeatMode
                 iconName: mode === "one" ? "repeat_one_rounded" : "repeat_rounded"
                 iconColor: mode === "none" ? panel.dimmed : App.theme.primary
-                tip: mode === "none" ? "Activer la répétition" : "Changer le mode de répétition"
+                tip: mode === "none" ? qsTr("Activer la répétition") : qsTr("Changer le mode de répétition")
                 enabled: !TransportControls.casting
                 onClicked: TransportControls.cycleRepeat()
             }

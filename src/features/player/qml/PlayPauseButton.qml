@@ -42,7 +42,7 @@ Item {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         ToolTip.visible: hovered
-        ToolTip.text: root.playing ? "Mettre en pause" : "Lire"
+        ToolTip.text: root.playing ? qsTr("Mettre en pause") : qsTr("Lire")
 
         background: Rectangle {
             radius: width / 2

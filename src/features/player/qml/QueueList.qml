@@ -17,7 +17,7 @@ Item {
         objectName: "emptyQueue"
         anchors.centerIn: parent
         visible: queueList.rows.length === 0
-        text: "File vide."
+        text: qsTr("File vide.")
         font: App.theme.styles.bodyMedium.font
         color: App.theme.styles.bodyMedium.color
     }

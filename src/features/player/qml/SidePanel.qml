@@ -38,11 +38,11 @@ Rectangle {
 
             SideTab {
                 objectName: "queueTab"
-                text: "À suivre"
+                text: qsTr("À suivre")
             }
             SideTab {
                 objectName: "lyricsTab"
-                text: "Paroles"
+                text: qsTr("Paroles")
             }
         }
 
