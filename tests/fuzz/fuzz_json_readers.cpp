@@ -16,6 +16,8 @@
 #include "features/auth/data/sso_answers.h"
 #include "features/tessel/tessel_state_document.h"
 
+#include "fuzz_require.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,49 +31,43 @@ using namespace calyra;
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void walk(const JsonValue &value, int depth);
 
 // What holds for any value, defined or not.
 void checkAccessors(const JsonValue &value)
 {
     const JsonValue::Type type = value.type();
-    require(value.isUndefined() == (type == JsonValue::Type::Undefined));
-    require(value.isNull() == (type == JsonValue::Type::Null));
-    require(value.isNullish() == (value.isUndefined() || value.isNull()));
-    require(value.isBool() == (type == JsonValue::Type::Bool));
-    require(value.isNumber() == (value.isInt() || value.isDouble()));
-    require(value.isString() == (type == JsonValue::Type::String));
-    require(value.isArray() == (type == JsonValue::Type::Array));
-    require(value.isObject() == (type == JsonValue::Type::Object));
+    REQUIRE(value.isUndefined() == (type == JsonValue::Type::Undefined));
+    REQUIRE(value.isNull() == (type == JsonValue::Type::Null));
+    REQUIRE(value.isNullish() == (value.isUndefined() || value.isNull()));
+    REQUIRE(value.isBool() == (type == JsonValue::Type::Bool));
+    REQUIRE(value.isNumber() == (value.isInt() || value.isDouble()));
+    REQUIRE(value.isString() == (type == JsonValue::Type::String));
+    REQUIRE(value.isArray() == (type == JsonValue::Type::Array));
+    REQUIRE(value.isObject() == (type == JsonValue::Type::Object));
 
     if (!value.isBool())
-        require(value.toBool(true) && !value.toBool(false));
+        REQUIRE(value.toBool(true) && !value.toBool(false));
     if (!value.isInt())
-        require(value.toInt(7) == 7);
+        REQUIRE(value.toInt(7) == 7);
     else
-        require(value.toDouble(7) == double(value.toInt(7)));
+        REQUIRE(value.toDouble(7) == double(value.toInt(7)));
     if (!value.isNumber())
-        require(value.toDouble(7) == 7);
+        REQUIRE(value.toDouble(7) == 7);
     if (value.isString()) {
         const std::string_view view = value.stringView();
-        require(value.toString() == QString::fromUtf8(view.data(), qsizetype(view.size())));
-        require(JsonValue::fromString(value.toString()) == value);
+        REQUIRE(value.toString() == QString::fromUtf8(view.data(), qsizetype(view.size())));
+        REQUIRE(JsonValue::fromString(value.toString()) == value);
     } else {
-        require(value.stringView().empty() && value.toString(QStringLiteral("x")) == QLatin1String("x"));
+        REQUIRE(value.stringView().empty() && value.toString(QStringLiteral("x")) == QLatin1String("x"));
     }
     if (!value.isArray() && !value.isObject())
-        require(value.size() == 0);
+        REQUIRE(value.size() == 0);
     if (!value.isObject()) {
-        require(!value.contains("id") && value["id"].isUndefined());
+        REQUIRE(!value.contains("id") && value["id"].isUndefined());
         int members = 0;
         value.forEachMember([&](std::string_view, const JsonValue &) { ++members; });
-        require(members == 0);
+        REQUIRE(members == 0);
     }
     if (!value.isArray()) {
         for (const JsonValue &element : value.elements()) {
@@ -82,18 +78,20 @@ void checkAccessors(const JsonValue &value)
 
     // Equal to itself and to its copies, and its texts read back the same.
     const JsonValue copy = value;
-    require(copy == value && value == value);
+    REQUIRE(copy == value && value == value);
     const QByteArray json = value.toJson();
     const QJsonValue qjson = value.toQJson();
     if (value.isUndefined()) {
-        require(json.isEmpty() && qjson.isUndefined() && JsonValue::fromQJson(qjson).isUndefined());
+        REQUIRE(json.isEmpty() && qjson.isUndefined() && JsonValue::fromQJson(qjson).isUndefined());
         return;
     }
     const auto reparsed = JsonValue::tryParse(QByteArrayView(json));
-    require(reparsed && reparsed->type() == type && *reparsed == value);
-    require(!qjson.isUndefined());
+    REQUIRE(reparsed && reparsed->type() == type && *reparsed == value);
+    REQUIRE(!qjson.isUndefined());
     const JsonValue fromQt = JsonValue::fromQJson(qjson);
-    require(fromQt == value && fromQt.toQJson() == qjson);
+    REQUIRE(fromQt.toQJson() == qjson);
+    // QJsonValue keeps a whole double as an integer: through it, only the number is kept.
+    REQUIRE(fromQt.isNumber() && value.isNumber() ? fromQt.toDouble() == value.toDouble() : fromQt == value);
 }
 
 void walkMembers(const JsonValue &value, int depth)
@@ -104,21 +102,21 @@ void walkMembers(const JsonValue &value, int depth)
             walk(element, depth + 1);
             ++count;
         }
-        require(count == value.size());
+        REQUIRE(count == value.size());
     } else if (value.isObject()) {
         qsizetype count = 0;
         std::set<std::string, std::less<>> seen;
         value.forEachMember([&](std::string_view key, const JsonValue &member) {
             ++count;
-            require(value.contains(key));
+            REQUIRE(value.contains(key));
             // Lookup finds the first member of a name, the one the walk meets first.
             const JsonValue found = value[key];
-            require(value.value(key) == found && !found.isUndefined());
+            REQUIRE(value.value(key) == found && !found.isUndefined());
             if (seen.emplace(key).second && depth < 3)
-                require(found == member);
+                REQUIRE(found == member);
             walk(member, depth + 1);
         });
-        require(count == value.size());
+        REQUIRE(count == value.size());
     }
 }
 
@@ -137,7 +135,7 @@ void tolerateTypeErrors(Read read)
     try {
         read();
     } catch (const JsonTypeError &error) {
-        require(!error.field().empty());
+        REQUIRE(!error.field().empty());
     }
 }
 
@@ -147,7 +145,7 @@ void readCatalogue(const JsonValue &value)
         const Track track = Track::fromJson(value);
         // What the queue and the resume cache store reads back as the same track.
         const auto stored = JsonValue::tryParse(QByteArrayView(track.toJsonBytes()));
-        require(stored && Track::fromJson(*stored) == track);
+        REQUIRE(stored && Track::fromJson(*stored) == track);
     });
     tolerateTypeErrors([&] {
         const TextPool::Scope pool;
@@ -165,17 +163,17 @@ void readCatalogue(const JsonValue &value)
         const TrackLyrics lyrics = TrackLyrics::fromJson(value);
         (void)lyrics.hasLyrics();
         for (const LyricLine &line : lyrics.lines())
-            require(!line.text.isEmpty() && line.time.count() >= 0);
+            REQUIRE(!line.text.isEmpty() && line.time.count() >= 0);
     });
     tolerateTypeErrors([&] {
         const ResumeInfo info = ResumeInfo::fromJson(value);
         const auto stored = JsonValue::tryParse(QByteArrayView(info.toJsonBytes()));
-        require(stored && ResumeInfo::fromJson(*stored) == info);
+        REQUIRE(stored && ResumeInfo::fromJson(*stored) == info);
     });
     tolerateTypeErrors([&] {
         const BootstrapConfig config = BootstrapConfig::fromJson(value);
         const auto stored = JsonValue::tryParse(QByteArrayView(config.toJsonBytes()));
-        require(stored && BootstrapConfig::fromJson(*stored) == config);
+        REQUIRE(stored && BootstrapConfig::fromJson(*stored) == config);
         (void)config.toString();
     });
 }
@@ -183,11 +181,11 @@ void readCatalogue(const JsonValue &value)
 void readSessionAnswers(const JsonValue &value)
 {
     if (const auto tokens = AuthSessionTokens::fromJson(value))
-        require(!tokens->accessToken.trimmed().isEmpty() && tokens->expiresIn >= 1);
+        REQUIRE(!tokens->accessToken.trimmed().isEmpty() && tokens->expiresIn >= 1);
     if (const auto url = readAuthorizeUrl(value))
-        require(!url->isEmpty());
+        REQUIRE(!url->isEmpty());
     if (const auto envelope = ResponseEnvelope::read(value))
-        require(envelope->ok ? !envelope->data.isUndefined() : !envelope->error.isEmpty());
+        REQUIRE(envelope->ok ? !envelope->data.isUndefined() : !envelope->error.isEmpty());
 }
 
 void readThemeAndStore(const JsonValue &value)
@@ -195,33 +193,33 @@ void readThemeAndStore(const JsonValue &value)
     const ThemePalette palette = ThemePalette::fromJson(value);
     // The cache holds this text and reads it back at the next start.
     const auto cached = JsonValue::tryParse(QByteArrayView(palette.toJsonBytes()));
-    require(cached && ThemePalette::fromJson(*cached) == palette);
+    REQUIRE(cached && ThemePalette::fromJson(*cached) == palette);
     (void)paletteColorFromJson(value);
 
     try {
         const UpdateInfo info = readUpdateAnswer(value, QStringLiteral("https://store.example/base/"));
         if (info.available)
-            require(info.version && info.downloadUrl && info.sha256 && !info.sha256->isEmpty());
+            REQUIRE(info.version && info.downloadUrl && info.sha256 && !info.sha256->isEmpty());
     } catch (const UpdateCheckException &error) {
-        require(error.code() == QLatin1String("invalid_response"));
+        REQUIRE(error.code() == QLatin1String("invalid_response"));
     }
-    require(!readStoreError(value).message().isEmpty());
+    REQUIRE(!readStoreError(value).message().isEmpty());
 }
 
 void readTesselDocument(const JsonValue &value)
 {
     if (const auto role = tessel::readMyRole(value))
-        require(!role->isEmpty());
+        REQUIRE(!role->isEmpty());
     tolerateTypeErrors([&] {
         if (const auto code = tessel::readSessionCode(value))
-            require(!code->isEmpty());
+            REQUIRE(!code->isEmpty());
     });
     tolerateTypeErrors([&] {
         const tessel::RemotePlayback remote = tessel::readRemotePlayback(value);
         for (const QString &id : remote.queueIds)
-            require(!id.trimmed().isEmpty());
+            REQUIRE(!id.trimmed().isEmpty());
         if (remote.positionSeconds)
-            require(tessel::wholeSeconds(*remote.positionSeconds) >= 0);
+            REQUIRE(tessel::wholeSeconds(*remote.positionSeconds) >= 0);
         if (remote.repeat)
             (void)tessel::repeatModeFromText(*remote.repeat);
     });
@@ -247,12 +245,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     padded.reserve(qsizetype(size) + JsonValue::paddingBytes);
     padded.append(bytes);
     const auto inPlace = JsonValue::tryParse(padded);
-    require(value.has_value() == inPlace.has_value());
+    REQUIRE(value.has_value() == inPlace.has_value());
     if (!value) {
         checkAccessors(JsonValue());
         return 0;
     }
-    require(*inPlace == *value);
+    REQUIRE(*inPlace == *value);
 
     walk(*value, 0);
     readEverything(*value);

@@ -1,17 +1,13 @@
 #include "core/models/lrc.h"
 
+#include "fuzz_require.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 using namespace calyra;
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // The latest time a tag can write: [999:99.999].
 constexpr qint64 kLatestMs = (999 * 60 + 99) * 1000 + 999;
@@ -22,24 +18,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const QList<LyricLine> lines = parseLrc(text);
-    require(lines.size() <= text.count(u'[') && lines.size() <= text.count(u'\n') + 1);
+    REQUIRE(lines.size() <= text.count(u'[') && lines.size() <= text.count(u'\n') + 1);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const LyricLine &line = lines.at(i);
-        require(!line.text.isEmpty() && line.text == line.text.trimmed() && !line.text.contains(u'\n'));
-        require(line.time.count() >= 0 && line.time.count() <= kLatestMs);
+        REQUIRE(!line.text.isEmpty() && line.text == line.text.trimmed() && !line.text.contains(u'\n'));
+        REQUIRE(line.time.count() >= 0 && line.time.count() <= kLatestMs);
         if (i > 0)
-            require(lines.at(i - 1).time <= line.time);
+            REQUIRE(lines.at(i - 1).time <= line.time);
     }
 
     // The active line is the last one already started.
-    require(activeLyricLine(lines, -1) == -1);
+    REQUIRE(activeLyricLine(lines, -1) == -1);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qint64 start = lines.at(i).time.count();
         const int active = activeLyricLine(lines, start);
-        require(active >= i && lines.at(active).time.count() == start);
-        require(active + 1 == lines.size() || lines.at(active + 1).time.count() > start);
-        require(activeLyricLine(lines, start - 1) < i);
+        REQUIRE(active >= i && lines.at(active).time.count() == start);
+        REQUIRE(active + 1 == lines.size() || lines.at(active + 1).time.count() > start);
+        REQUIRE(activeLyricLine(lines, start - 1) < i);
     }
-    require(activeLyricLine(lines, kLatestMs) == lines.size() - 1);
+    REQUIRE(activeLyricLine(lines, kLatestMs) == lines.size() - 1);
     return 0;
 }

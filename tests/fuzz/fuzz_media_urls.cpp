@@ -6,18 +6,14 @@
 #include "core/utils/media_urls.h"
 #include "core/utils/uri_format_exception.h"
 
+#include "fuzz_require.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 using namespace calyra;
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool isLoopback(const QString &url)
 {
@@ -38,25 +34,25 @@ void checkMediaUrl(const QString &server, const QString &base, const QString &re
     try {
         url = build(base, reference);
     } catch (const UriFormatException &) {
-        require(isAbsolute(reference));
+        REQUIRE(isAbsolute(reference));
         return;
     }
     if (!isAbsolute(reference)) {
-        require(url.startsWith(base));
+        REQUIRE(url.startsWith(base));
     } else if (!isLoopback(reference.trimmed())) {
-        require(url == reference.trimmed());
+        REQUIRE(url == reference.trimmed());
     } else {
         // The server's own loopback address is never fetched: the configured server is.
-        require(isLoopback(base) || !isLoopback(url));
+        REQUIRE(isLoopback(base) || !isLoopback(url));
     }
 
     const QMap<QString, QString> headers = mediaRequestHeaders(server, token, url);
     if (headers.isEmpty())
         return;
-    require(!token.isEmpty() && headers.size() == 1
+    REQUIRE(!token.isEmpty() && headers.size() == 1
             && headers.value(QStringLiteral("Authorization")) == QLatin1String("Bearer ") + token);
     const QString origin = originOf(QUrl(url, QUrl::TolerantMode));
-    require(!origin.isEmpty() && origin == serverOrigin(server));
+    REQUIRE(!origin.isEmpty() && origin == serverOrigin(server));
 }
 
 } // namespace
@@ -71,15 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString token = field(2);
 
     const QString base = normalizeBaseUrl(server);
-    require(base.startsWith(QLatin1String("http://")) || base.startsWith(QLatin1String("https://")));
-    require(normalizeBaseUrl(base) == base && base == base.trimmed());
+    REQUIRE(base.startsWith(QLatin1String("http://")) || base.startsWith(QLatin1String("https://")));
+    REQUIRE(normalizeBaseUrl(base) == base && base == base.trimmed());
 
     checkMediaUrl(server, base, reference, token, &coverUrl);
     checkMediaUrl(server, base, reference, token, &streamUrl);
 
     try {
         const QString stream = resolveStreamUrl(base, reference, token);
-        require(isLoopback(base) || !isLoopback(stream));
+        REQUIRE(isLoopback(base) || !isLoopback(stream));
     } catch (const UriFormatException &) {
     }
     return 0;

@@ -2,6 +2,8 @@
 // download is written under, and the announced digest the written file is compared with.
 #include "core/update/update_file_rules.h"
 
+#include "fuzz_require.h"
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
@@ -11,12 +13,6 @@
 using namespace calyra;
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool isSafeCharacter(QChar c)
 {
@@ -40,24 +36,24 @@ bool isDeviceName(const QString &name)
 void checkFileName(const QString &suggested)
 {
     const QString name = updateFileName(suggested);
-    require(!name.isEmpty() && name.size() <= 200);
+    REQUIRE(!name.isEmpty() && name.size() <= 200);
     for (const QChar c : name)
-        require(isSafeCharacter(c));
-    require(!name.contains(QLatin1String("..")) && name != QLatin1String("."));
-    require(!isDeviceName(name));
+        REQUIRE(isSafeCharacter(c));
+    REQUIRE(!name.contains(QLatin1String("..")) && name != QLatin1String("."));
+    REQUIRE(!isDeviceName(name));
     // A safe name stays as it is.
-    require(updateFileName(name) == name);
+    REQUIRE(updateFileName(name) == name);
 }
 
 void checkDigest(const QString &announced)
 {
     static const QRegularExpression hexDigest(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{64}")));
     const std::optional<QString> digest = normalizedSha256(announced);
-    require(digest.has_value() == hexDigest.match(announced.trimmed()).hasMatch());
+    REQUIRE(digest.has_value() == hexDigest.match(announced.trimmed()).hasMatch());
     if (!digest)
         return;
-    require(*digest == announced.trimmed().toLower());
-    require(normalizedSha256(digest->toUpper()) == digest);
+    REQUIRE(*digest == announced.trimmed().toLower());
+    REQUIRE(normalizedSha256(digest->toUpper()) == digest);
 }
 
 } // namespace
@@ -68,11 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(bytes);
     checkFileName(text);
     checkDigest(text);
-    require(updateFileName(std::nullopt) == QLatin1String(updateFallbackFileName));
-    require(!normalizedSha256(std::nullopt));
+    REQUIRE(updateFileName(std::nullopt) == QLatin1String(updateFallbackFileName));
+    REQUIRE(!normalizedSha256(std::nullopt));
 
     // The digest of whatever was downloaded, in either case, matches its own announcement.
     const QString computed = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    require(normalizedSha256(QLatin1Char(' ') + computed.toUpper() + QLatin1Char('\n')) == computed);
+    REQUIRE(normalizedSha256(QLatin1Char(' ') + computed.toUpper() + QLatin1Char('\n')) == computed);
     return 0;
 }

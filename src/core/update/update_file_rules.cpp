@@ -26,11 +26,12 @@ QString updateFileName(const std::optional<QString> &suggested)
     name.replace(QLatin1String(".."), QLatin1String("__"));
     if (name.isEmpty() || name == QLatin1String("."))
         return QString::fromLatin1(updateFallbackFileName);
-    if (isWindowsDeviceName(name))
-        name.prepend(QLatin1Char('_'));
     // Keeps the extension, which tells the system how to open the file.
     if (name.size() > kMaxFileNameLength)
         name = name.right(kMaxFileNameLength);
+    // After the cut, which can bring a device name to the front.
+    if (isWindowsDeviceName(name))
+        name = QLatin1Char('_') + (name.size() < kMaxFileNameLength ? name : name.mid(1));
     return name;
 }
 
