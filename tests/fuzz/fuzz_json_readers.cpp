@@ -111,7 +111,8 @@ void walkMembers(const JsonValue &value, int depth)
             REQUIRE(value.contains(key));
             // Lookup finds the first member of a name, the one the walk meets first.
             const JsonValue found = value[key];
-            REQUIRE(value.value(key) == found && !found.isUndefined());
+            REQUIRE(!found.isUndefined() && value.value(key).type() == found.type());
+            // Equality walks the whole member: only near the top, or deep documents take quadratic time.
             if (seen.emplace(key).second && depth < 3)
                 REQUIRE(found == member);
             walk(member, depth + 1);
