@@ -1,17 +1,12 @@
 #include "core/api/calyra_interceptor.h"
 
+#include "core/api/response_envelope.h"
+
 namespace calyra {
 
 namespace {
 
 constexpr QLatin1StringView kAppApiPrefix("/api/calyra/apps");
-
-std::optional<QString> optionalString(const JsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -22,21 +17,20 @@ CalyraInterceptor::CalyraInterceptor(AuthRequired onAuthRequired)
 
 QCoro::Task<HookResult> CalyraInterceptor::onResponse(HttpResponse response, HttpClient &)
 {
-    if (!response.request.path.startsWith(kAppApiPrefix) || !response.data.isObject())
+    if (!response.request.path.startsWith(kAppApiPrefix))
+        co_return HookResult::next(std::move(response));
+    std::optional<ResponseEnvelope> envelope = ResponseEnvelope::read(response.data);
+    if (!envelope)
         co_return HookResult::next(std::move(response));
 
-    const JsonValue ok = response.data["ok"];
-    if (!(ok.isBool() && ok.toBool())) {
-        const JsonValue body = response.data;
-        auto error = std::make_shared<ServerException>(optionalString(body["error"]).value_or(QStringLiteral("unknown_error")),
-                                                       optionalString(body["feature"]));
+    if (!envelope->ok) {
+        auto error = std::make_shared<ServerException>(envelope->error, envelope->feature);
         HttpRequest request = response.request;
         const QString message = QStringLiteral("envelope not ok");
         co_return HookResult::reject(HttpFailure(std::move(request), HttpFailure::Kind::BadResponse, message,
                                                  std::move(response), std::move(error)));
     }
-    if (response.data.contains("data"))
-        response.data = response.data["data"];
+    response.data = envelope->data;
     co_return HookResult::next(std::move(response));
 }
 

@@ -1,8 +1,10 @@
 #include "core/json/json_value.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
+#include <QVariant>
+
+#include <cmath>
 
 namespace calyra {
 
@@ -50,6 +52,87 @@ std::optional<JsonValue::Type> parseInto(simdjson::dom::document &doc, simdjson:
 
 } // namespace
 
+namespace {
+
+void writeQuoted(QByteArray &out, const QString &text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out.append('"');
+    for (const char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.append('\\').append(c);
+        } else if (byte < 0x20) {
+            out.append("\\u00").append(hex[byte >> 4]).append(hex[byte & 0xf]);
+        } else {
+            out.append(c);
+        }
+    }
+    out.append('"');
+}
+
+// QJsonDocument writes a whole double beyond 64 bits as plain digits (2^64 as 18446744073709552000),
+// which simdjson refuses. Here a double always keeps a point or an exponent.
+void writeQJson(QByteArray &out, const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        out.append(value.toBool() ? "true" : "false");
+        return;
+    case QJsonValue::Double: {
+        const QVariant number = value.toVariant();
+        if (number.typeId() != QMetaType::Double) {
+            out.append(QByteArray::number(number.toLongLong()));
+            return;
+        }
+        const double d = value.toDouble();
+        if (!std::isfinite(d)) {
+            out.append("null");
+            return;
+        }
+        const QByteArray text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        out.append(text);
+        if (!text.contains('.') && !text.contains('e'))
+            out.append(".0");
+        return;
+    }
+    case QJsonValue::String:
+        writeQuoted(out, value.toString());
+        return;
+    case QJsonValue::Array: {
+        out.append('[');
+        bool first = true;
+        for (const QJsonValue &element : value.toArray()) {
+            if (!first)
+                out.append(',');
+            first = false;
+            writeQJson(out, element);
+        }
+        out.append(']');
+        return;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        out.append('{');
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it != object.begin())
+                out.append(',');
+            writeQuoted(out, it.key());
+            out.append(':');
+            writeQJson(out, it.value());
+        }
+        out.append('}');
+        return;
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    out.append("null");
+}
+
+} // namespace
+
 std::optional<JsonValue> JsonValue::tryParse(QByteArrayView bytes)
 {
     auto document = std::make_shared<Document>();
@@ -87,12 +170,10 @@ JsonValue JsonValue::fromQJson(const QJsonValue &value)
 {
     if (value.isUndefined())
         return {};
-    // Wrap in an array so scalars serialise too, then take the element back out.
-    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    const JsonValue wrapper = parse(json);
-    for (const JsonValue &element : wrapper.elements())
-        return element;
-    return {};
+    // Unwrapped: a wrapper would take one of the levels of nesting simdjson allows.
+    QByteArray json;
+    writeQJson(json, value);
+    return parse(json);
 }
 
 JsonValue::Type JsonValue::type() const
@@ -237,9 +318,23 @@ QJsonValue JsonValue::toQJson() const
         return toDouble();
     case Type::String:
         return toString();
-    case Type::Array:
-    case Type::Object:
-        return QJsonDocument::fromJson("[" + toJson() + "]").array().at(0);
+    case Type::Array: {
+        // Built from the tree, not through Qt's parser: that one stops at a lower depth.
+        QJsonArray array;
+        for (const JsonValue &element : elements())
+            array.append(element.toQJson());
+        return array;
+    }
+    case Type::Object: {
+        QJsonObject object;
+        forEachMember([&object](std::string_view key, const JsonValue &member) {
+            const QString name = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+            // The first of repeated names, as lookup finds it.
+            if (!object.contains(name))
+                object.insert(name, member.toQJson());
+        });
+        return object;
+    }
     }
     return {};
 }

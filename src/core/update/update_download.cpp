@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -25,7 +24,6 @@ struct Text
 
 constexpr auto kConnectTimeout = 10s;
 constexpr auto kReceiveTimeout = 600s;
-constexpr qsizetype kMaxFileNameLength = 200;
 
 // The download folder, deleted with everything in it unless the download is kept.
 class DownloadFolder
@@ -68,31 +66,7 @@ UpdateVerificationException sizeMismatch(qint64 expected, qint64 received)
                                            .arg(received));
 }
 
-bool isWindowsDeviceName(const QString &name)
-{
-    static const QRegularExpression device(
-        QRegularExpression::anchoredPattern(QStringLiteral("(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])")),
-        QRegularExpression::CaseInsensitiveOption);
-    return device.match(name.section(QLatin1Char('.'), 0, 0)).hasMatch();
-}
-
 } // namespace
-
-QString updateFileName(const std::optional<QString> &suggested)
-{
-    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.\\-]"));
-    QString name = suggested.value_or(QString());
-    name.replace(unsafe, QStringLiteral("_"));
-    name.replace(QLatin1String(".."), QLatin1String("__"));
-    if (name.isEmpty() || name == QLatin1String("."))
-        return QString::fromLatin1(updateFallbackFileName);
-    if (isWindowsDeviceName(name))
-        name.prepend(QLatin1Char('_'));
-    // Keeps the extension, which tells the system how to open the file.
-    if (name.size() > kMaxFileNameLength)
-        name = name.right(kMaxFileNameLength);
-    return name;
-}
 
 QCoro::Task<QString> downloadArtifactAndVerify(UpdateInfo info, UpdateProgress onProgress)
 {
@@ -100,10 +74,10 @@ QCoro::Task<QString> downloadArtifactAndVerify(UpdateInfo info, UpdateProgress o
     if (url.isEmpty())
         throw UpdateVerificationException(Text::tr("URL de téléchargement manquante"));
 
-    static const QRegularExpression digestForm(QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{64}")));
-    const QString expectedDigest = info.sha256.value_or(QString()).trimmed().toLower();
-    if (!digestForm.match(expectedDigest).hasMatch())
+    const std::optional<QString> announcedDigest = normalizedSha256(info.sha256);
+    if (!announcedDigest)
         throw UpdateVerificationException(Text::tr("Empreinte SHA-256 absente ou invalide."));
+    const QString &expectedDigest = *announcedDigest;
 
     // Destroyed in reverse order on any failure: the transfer is cancelled, the file closed,
     // then the folder removed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/update/update_file_rules.h"
 #include "core/update/update_info.h"
 
 #include <qcoro/qcorotask.h>
@@ -15,7 +16,6 @@ namespace calyra {
 using UpdateProgress = std::function<void(qint64 received, qint64 expected)>;
 
 inline constexpr char updateFolderPrefix[] = "calyra_update";
-inline constexpr char updateFallbackFileName[] = "calyra-update";
 
 // Downloads the offered build into a new folder under the system's temporary folder, hashing
 // it while it arrives, and returns the file's path (with the platform's separators) once its
@@ -24,9 +24,5 @@ inline constexpr char updateFallbackFileName[] = "calyra-update";
 // failures (std::runtime_error with the system's description) pass unchanged. On any failure
 // the folder is gone. A verified file stays where it is.
 QCoro::Task<QString> downloadArtifactAndVerify(UpdateInfo info, UpdateProgress onProgress = {});
-
-// A name that cannot leave the download folder: only ASCII letters, digits, "_", "." and "-",
-// never "..", never a device name of Windows; the fallback when nothing usable is given.
-[[nodiscard]] QString updateFileName(const std::optional<QString> &suggested);
 
 } // namespace calyra

@@ -86,12 +86,6 @@ QString resolveStreamUrl(const QString &base, const std::optional<QString> &trac
     return streamUrl(base, chosen);
 }
 
-QCoro::Task<PlayableStream> resolvePlayableStreamUrl(std::optional<QMap<QString, QString>> headers,
-                                                     QString url)
-{
-    co_return PlayableStream{std::move(url), std::move(headers)};
-}
-
 bool isSameOrigin(const QUrl &a, const QUrl &b)
 {
     const QString origin = originOf(a);

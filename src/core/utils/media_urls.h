@@ -4,18 +4,9 @@
 #include <QString>
 #include <QUrl>
 
-#include <qcoro/qcorotask.h>
-
 #include <optional>
 
 namespace calyra {
-
-// What is finally handed to the audio player for one stream.
-struct PlayableStream
-{
-    QString url;
-    std::optional<QMap<QString, QString>> headers;
-};
 
 // Turn a cover or stream reference from the server (a full URL, a path under the
 // API, or a bare file name or track id) into a URL on the configured server.
@@ -31,10 +22,6 @@ struct PlayableStream
 [[nodiscard]] QString resolveStreamUrl(const QString &base,
                                        const std::optional<QString> &trackStreamUrl,
                                        const QString &trackId);
-
-// The last step before a stream is played; nothing needs resolving on the desktop.
-QCoro::Task<PlayableStream> resolvePlayableStreamUrl(std::optional<QMap<QString, QString>> headers,
-                                                     QString url);
 
 // Same scheme, host and effective port; only http and https URLs have an origin here.
 [[nodiscard]] bool isSameOrigin(const QUrl &a, const QUrl &b);

@@ -5,6 +5,7 @@
 #include "core/audio/audio_player.h"
 #include "core/settings/settings_repository.h"
 #include "core/utils/media_urls.h"
+#include "core/utils/playable_stream.h"
 #include "core/utils/uri_format_exception.h"
 
 #include <QPointer>

@@ -364,6 +364,9 @@ private Q_SLOTS:
         QTest::newRow("device name of Windows") << s("con.msix") << "_con.msix";
         QTest::newRow("too long keeps the extension") << std::optional<QString>(QString(300, QLatin1Char('a')) + ".msix")
                                                       << QString(195, QLatin1Char('a')) + ".msix";
+        QTest::newRow("cut to a device name")
+            << std::optional<QString>(QString(10, QLatin1Char('a')) + "CON." + QString(196, QLatin1Char('b')))
+            << "_ON." + QString(196, QLatin1Char('b'));
     }
     void sanitisesFileNames()
     {

@@ -1,5 +1,6 @@
 #include "calyra/build_config.h"
 #include "core/utils/media_urls.h"
+#include "core/utils/playable_stream.h"
 #include "core/utils/uri_format_exception.h"
 #include "support/await.h"
 

@@ -1,6 +1,7 @@
 #include "features/auth/data/sso_repository.h"
 
 #include "core/api/http_client.h"
+#include "features/auth/data/sso_answers.h"
 
 namespace calyra {
 
@@ -23,15 +24,7 @@ QCoro::Task<std::optional<QString>> SsoRepository::start(QString state, QString 
     if (!platform.isEmpty())
         query.append({QStringLiteral("platform"), platform});
     const HttpResponse response = co_await client->get(startPath, query);
-    const JsonValue &data = response.data;
-    if (!data.isObject())
-        co_return std::nullopt;
-    JsonValue url = data["authorize_url"];
-    if (url.isNullish())
-        url = data["url"];
-    if (!url.isString() || url.toString().isEmpty())
-        co_return std::nullopt;
-    co_return url.toString();
+    co_return readAuthorizeUrl(response.data);
 }
 
 QCoro::Task<std::optional<AuthSessionTokens>> SsoRepository::getTokens(QString state)

@@ -19,8 +19,7 @@ class SsoRepository
 public:
     explicit SsoRepository(std::shared_ptr<HttpClient> client);
 
-    // The authorisation address bound to `state`: "authorize_url", or "url" when that is absent
-    // or null; none unless it is a non-empty string.
+    // The authorisation address bound to `state` (readAuthorizeUrl of the answer).
     QCoro::Task<std::optional<QString>> start(QString state, QString platform);
     // None while the server has no usable token pair for `state`.
     QCoro::Task<std::optional<AuthSessionTokens>> getTokens(QString state);
