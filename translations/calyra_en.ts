@@ -72,6 +72,64 @@
     </message>
 </context>
 <context>
+    <name>CastSheet</name>
+    <message>
+        <location filename="../src/features/cast/qml/CastSheet.qml" line="+160"/>
+        <source>Cast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>Connecté</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>En cours de lecture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>En pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+101"/>
+        <source>Revenir sur cet appareil</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Lancer sur %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Déconnecter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Dernier appareil</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Arrêter la recherche</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recherche en cours...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Rechercher des appareils</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CatalogScreen</name>
     <message>
         <location filename="../src/features/catalog/qml/CatalogScreen.qml" line="+46"/>
@@ -190,7 +248,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>Albums</source>
         <translation type="unfinished"></translation>
     </message>
@@ -200,6 +258,49 @@
     <message>
         <location filename="../src/features/home/qml/FeaturedTrack.qml" line="+112"/>
         <source>Écouter maintenant</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FullPlayerScreen</name>
+    <message>
+        <location filename="../src/features/player/qml/FullPlayerScreen.qml" line="+61"/>
+        <source>Réduire le lecteur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Lecteur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Paroles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Cast vers %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Diffuser sur un appareil</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Rien en lecture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Choisis un titre pour commencer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Explorer la musique</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -291,7 +392,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>Playlists</source>
         <translation type="unfinished"></translation>
     </message>
@@ -361,10 +462,89 @@
     </message>
 </context>
 <context>
+    <name>MiniPlayerBar</name>
+    <message>
+        <location filename="../src/features/player/qml/MiniPlayerBar.qml" line="+77"/>
+        <source>Cast → %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Titre précédent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Mettre en pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Lire</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>Titre suivant</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NowPlayingPanel</name>
+    <message>
+        <location filename="../src/features/player/qml/NowPlayingPanel.qml" line="+116"/>
+        <source>Diffusion sur %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Désactiver la lecture aléatoire</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Activer la lecture aléatoire</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Titre précédent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Titre suivant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Activer la répétition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Changer le mode de répétition</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PageAppBar</name>
     <message>
         <location filename="../src/shared/qml/PageAppBar.qml" line="+28"/>
         <source>Retour</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PlayPauseButton</name>
+    <message>
+        <location filename="../src/features/player/qml/PlayPauseButton.qml" line="+45"/>
+        <source>Mettre en pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Lire</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -506,6 +686,14 @@
     <message>
         <location line="+2"/>
         <source>unexpected answer from the device (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QueueList</name>
+    <message>
+        <location filename="../src/features/player/qml/QueueList.qml" line="+20"/>
+        <source>File vide.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -744,6 +932,19 @@
     </message>
 </context>
 <context>
+    <name>SidePanel</name>
+    <message>
+        <location filename="../src/features/player/qml/SidePanel.qml" line="+41"/>
+        <source>À suivre</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Paroles</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SplashErrorView</name>
     <message>
         <location filename="../src/features/bootstrap/qml/SplashErrorView.qml" line="+36"/>
@@ -870,22 +1071,22 @@
 <context>
     <name>UpdateDownload</name>
     <message>
-        <location filename="../src/core/update/update_download.cpp" line="+66"/>
+        <location filename="../src/core/update/update_download.cpp" line="+64"/>
         <source>Taille du fichier invalide (attendue %1, reçue %2).</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+11"/>
         <source>URL de téléchargement manquante</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>Empreinte SHA-256 absente ou invalide.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>Réponse de téléchargement vide</source>
         <translation type="unfinished"></translation>
     </message>
@@ -898,7 +1099,7 @@
 <context>
     <name>UpdateService</name>
     <message>
-        <location filename="../src/core/update/update_service.cpp" line="+65"/>
+        <location filename="../src/core/update/update_answer.cpp" line="+57"/>
         <source>La requête de mise à jour envoyée au Store est invalide.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -918,12 +1119,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+15"/>
         <source>Réponse de mise à jour incomplète reçue du Store.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location filename="../src/core/update/update_service.cpp" line="+101"/>
         <source>Réponse invalide reçue du Store.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -954,7 +1155,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+9"/>
         <location line="+163"/>
         <source>the device closed the connection</source>
         <translation type="unfinished"></translation>
