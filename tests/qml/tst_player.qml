@@ -221,7 +221,7 @@ Item {
             compare(total.text, "4:00")
             compare(TransportControls.bufferedMs, 0)
             compare(findChild(screen, "seekBuffered").width, 0)
-            compare(findChild(screen, "seekProgress").width, findChild(screen, "seekTrack").width / 4)
+            compare(findChild(screen, "seekProgress").width, Math.round(findChild(screen, "seekTrack").width / 4))
             TestCast.report("paused")
             tryCompare(icon, "name", "play_arrow_rounded")
 
