@@ -305,6 +305,34 @@
     </message>
 </context>
 <context>
+    <name>GoogleCastController</name>
+    <message>
+        <location filename="../src/features/cast/google_cast_controller.cpp" line="+41"/>
+        <source>erreur inconnue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Erreur de découverte: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Erreur: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+65"/>
+        <source>Connexion impossible à %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+106"/>
+        <source>Échec de lecture sur %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>HomeContent</name>
     <message>
         <location filename="../src/features/home/qml/HomeContent.qml" line="+58"/>
@@ -458,6 +486,14 @@
     <message>
         <location filename="../src/features/lyrics/qml/LyricsView.qml" line="+31"/>
         <source>Paroles indisponibles pour ce titre.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MdnsCastBrowser</name>
+    <message>
+        <location filename="../src/core/cast/mdns_cast_browser.cpp" line="+72"/>
+        <source>aucune interface réseau utilisable pour la recherche</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

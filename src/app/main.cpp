@@ -31,6 +31,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Calyra"));
     QGuiApplication::setOrganizationName(QStringLiteral("Calyra"));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(calyra::build::version));
+    // The desktop finds the icon and name through the installed calyra.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("calyra"));
 
     const calyra::StartupCommand command = calyra::parseStartupOptions(QGuiApplication::arguments());
     if (command.exitCode) {

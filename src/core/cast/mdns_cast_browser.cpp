@@ -4,6 +4,7 @@
 #include "core/cast/mdns_message.h"
 #include "core/utils/clock.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -68,7 +69,7 @@ void MdnsCastBrowser::start()
     else
         openUnicastLink();
     if (m_sockets.isEmpty())
-        throw CastError(QStringLiteral("aucune interface réseau utilisable pour la recherche"));
+        throw CastError(QCoreApplication::translate("MdnsCastBrowser", "aucune interface réseau utilisable pour la recherche"));
     const auto firstDelay = QRandomGenerator::global()->bounded(int(kFirstQueryMin.count()),
                                                                 int(kFirstQueryMax.count()) + 1);
     scheduleQuery(milliseconds(firstDelay));

@@ -12,11 +12,19 @@
 #include "core/utils/media_urls.h"
 #include "features/cast/stored_cast_device.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 
 namespace calyra {
 
 namespace {
+
+// Read when the error happens, so a translator installed later applies.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(GoogleCastController)
+};
 
 // The text shown after an error's prefix.
 QString describe(const std::exception_ptr &error)
@@ -30,7 +38,7 @@ QString describe(const std::exception_ptr &error)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("erreur inconnue");
+        return Text::tr("erreur inconnue");
     }
 }
 
@@ -114,7 +122,7 @@ void GoogleCastController::startDiscovery()
         QObject::connect(m_service.get(), &CastService::discoveryFailed, this,
                          [this, current](const QString &error) {
                              if (current())
-                                 setState(m_state.copyWith({.discovering = false, .error = kDiscoveryError + error}));
+                                 setState(m_state.copyWith({.discovering = false, .error = Text::tr("Erreur de découverte: %1").arg(error)}));
                          }),
         QObject::connect(m_service.get(), &CastService::discoveryFinished, this,
                          [this, current] {
@@ -126,7 +134,7 @@ void GoogleCastController::startDiscovery()
         m_service->startDiscovery();
     } catch (...) {
         const QString error = describe(std::current_exception());
-        setState(m_state.copyWith({.discovering = false, .error = kDiscoveryStartError + error}));
+        setState(m_state.copyWith({.discovering = false, .error = Text::tr("Erreur: %1").arg(error)}));
     }
 }
 
@@ -191,7 +199,7 @@ QCoro::Task<> GoogleCastController::connect(CastDevice device)
     }
     if (failure && self) {
         setState(m_state.copyWith(
-            {.connecting = false, .connected = false, .error = kConnectError + device.name + QStringLiteral(": ") + describe(failure)}));
+            {.connecting = false, .connected = false, .error = Text::tr("Connexion impossible à %1: %2").arg(device.name, describe(failure))}));
     }
 }
 
@@ -297,8 +305,8 @@ QCoro::Task<> GoogleCastController::loadQueueItem(int index)
     if (failure && self) {
         m_queueArmed = false;
         setState(m_state.copyWith({.casting = false,
-                                   .error = kLoadError + m_state.deviceNameText() + QStringLiteral(": ")
-                                            + describe(failure)}));
+                                   .error = Text::tr("Échec de lecture sur %1: %2")
+                                                       .arg(m_state.deviceNameText(), describe(failure))}));
     }
 }
 

@@ -40,11 +40,6 @@ public:
     // How long the type detection waits for the stream's first bytes.
     static constexpr std::chrono::milliseconds kFirstChunkWait{2000};
 
-    inline static const QString kDiscoveryStartError = QStringLiteral("Erreur: ");
-    inline static const QString kDiscoveryError = QStringLiteral("Erreur de découverte: ");
-    inline static const QString kConnectError = QStringLiteral("Connexion impossible à ");
-    inline static const QString kLoadError = QStringLiteral("Échec de lecture sur ");
-
     // Takes the service over; the handler, the settings and the clients outlive the controller.
     GoogleCastController(std::unique_ptr<CastService> service, CalyraAudioHandler &handler,
                          SettingsRepository &settings, HttpClientProvider &clients, QObject *parent = nullptr);
