@@ -24,7 +24,7 @@ inline constexpr char noTrackPath[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack
 
 // LoopStatus: "None", "Track", "Playlist". Group plays the queue round like all.
 [[nodiscard]] QString loopStatus(RepeatMode mode);
-// None for a value the specification does not define.
+// None for a value outside the three LoopStatus names.
 [[nodiscard]] std::optional<RepeatMode> repeatModeOf(const QString &loopStatus);
 
 } // namespace calyra::mpris
