@@ -81,6 +81,10 @@ Application::~Application()
 bool Application::showWindow()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // Our QML has no file-selector folders, and the engine's default selector would look for them
+    // at every address it loads.
+    for (QQmlAbstractUrlInterceptor *interceptor : m_engine->urlInterceptors())
+        m_engine->removeUrlInterceptor(interceptor);
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Calyra/App/app/qml/CalyraApp.qml")));
     if (m_engine->rootObjects().isEmpty())

@@ -23,11 +23,13 @@ ApplicationWindow {
     Material.background: theme ? theme.scaffoldBackground : "#07101E"
     Material.foreground: theme ? theme.textColor : "#F4F2FF"
 
+    // By address rather than by type: the screens' types then load once the settings are read,
+    // after the first frame, instead of before the window exists.
     Loader {
         objectName: "routerView"
         anchors.fill: parent
         active: App.ready
-        sourceComponent: RouterView {}
+        source: "../../shared/qml/RouterView.qml"
     }
 
     DevBanner {
@@ -35,15 +37,10 @@ ApplicationWindow {
         color: window.theme ? window.theme.accent : "#A78BFA"
     }
 
-    // Above every page: the track context menu, the update dialogs and the message bar.
     Loader {
         anchors.fill: parent
         active: App.ready
-        sourceComponent: Item {
-            TrackMenuHost {}
-            UpdateDialogs {}
-            MessageBarView {}
-        }
+        source: "OverlayLayer.qml"
     }
 
     Pane {
