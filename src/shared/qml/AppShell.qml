@@ -182,6 +182,20 @@ Item {
         RoutePage {}
     }
 
+    // Pages load their screen's type when first shown; the others load in the background once
+    // the first page is up, so that going to one for the first time does not wait for it.
+    property var warmScreens: []
+    Timer {
+        interval: 1000
+        running: pages.depth > 0 && shell.warmScreens.length === 0
+        onTriggered: {
+            const page = pages.currentItem
+            if (page)
+                shell.warmScreens = Object.keys(page.screenFiles).map(
+                    name => Qt.createComponent(page.screenUrl(name), Component.Asynchronous))
+        }
+    }
+
     Component.onCompleted: {
         if (App.router.inShell)
             pages.push(pageComponent, pageProperties(), StackView.Immediate)

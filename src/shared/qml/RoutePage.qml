@@ -32,22 +32,41 @@ FocusScope {
         "player": qsTr("Lecteur")
     })
 
-    function screenFor(name) {
+    // Screens by address: only the screens shown load their types, so the first page does not
+    // wait for all of them (AppShell warms the others up once it is idle).
+    readonly property var screenFiles: ({
+        "splash": "../../features/bootstrap/qml/SplashScreen.qml",
+        "login": "../../features/auth/qml/LoginScreen.qml",
+        "home": "../../features/home/qml/HomeScreen.qml",
+        "tessel": "../../features/tessel/qml/TesselScreen.qml",
+        "catalog": "../../features/catalog/qml/CatalogScreen.qml",
+        "album-detail": "../../features/catalog/qml/AlbumDetailScreen.qml",
+        "track-detail": "../../features/catalog/qml/TrackDetailScreen.qml",
+        "search": "../../features/search/qml/SearchScreen.qml",
+        "settings": "../../features/settings/qml/SettingsScreen.qml",
+        "library": "../../features/library/qml/LibraryScreen.qml",
+        "playlist-detail": "../../features/library/qml/PlaylistDetailScreen.qml",
+        "player": "../../features/player/qml/FullPlayerScreen.qml",
+        "": "RouteErrorPage.qml"
+    })
+
+    function screenUrl(name) {
+        return Qt.resolvedUrl(page.screenFiles[name] ?? "PlaceholderPage.qml")
+    }
+
+    function screenProperties(name) {
+        const shown = Qt.binding(() => page.shown)
         switch (name) {
-        case "splash": return splashScreen
-        case "login": return loginScreen
-        case "home": return homeScreen
-        case "tessel": return tesselScreen
-        case "catalog": return catalogScreen
-        case "album-detail": return albumScreen
-        case "track-detail": return trackScreen
-        case "search": return searchScreen
-        case "settings": return settingsScreen
-        case "library": return libraryScreen
-        case "playlist-detail": return playlistScreen
-        case "player": return playerScreen
-        case "": return errorPage
-        default: return placeholder
+        case "splash": return { shown: shown }
+        case "album-detail": return { albumId: page.params.id }
+        case "track-detail": return { trackId: page.params.id }
+        case "search": return { shown: shown, closing: Qt.binding(() => page.closing) }
+        case "settings": return { shown: shown }
+        case "library": return { shown: shown }
+        case "playlist-detail": return { playlistId: page.params.id, shown: shown }
+        case "": return { location: page.location }
+        default:
+            return name in page.screenFiles ? {} : { title: page.titles[name] ?? name }
         }
     }
 
@@ -55,69 +74,8 @@ FocusScope {
         id: loader
         anchors.fill: parent
         focus: true
-        sourceComponent: page.screenFor(page.routeName)
-    }
-
-    Component {
-        id: splashScreen
-        SplashScreen { shown: page.shown }
-    }
-    Component {
-        id: loginScreen
-        LoginScreen {}
-    }
-    Component {
-        id: homeScreen
-        HomeScreen {}
-    }
-    Component {
-        id: tesselScreen
-        TesselScreen {}
-    }
-    Component {
-        id: catalogScreen
-        CatalogScreen {}
-    }
-    Component {
-        id: albumScreen
-        AlbumDetailScreen { albumId: page.params.id }
-    }
-    Component {
-        id: trackScreen
-        TrackDetailScreen { trackId: page.params.id }
-    }
-    Component {
-        id: searchScreen
-        SearchScreen {
-            shown: page.shown
-            closing: page.closing
+        Component.onCompleted: {
+            setSource(page.screenUrl(page.routeName), page.screenProperties(page.routeName))
         }
-    }
-    Component {
-        id: settingsScreen
-        SettingsScreen { shown: page.shown }
-    }
-    Component {
-        id: libraryScreen
-        LibraryScreen { shown: page.shown }
-    }
-    Component {
-        id: playlistScreen
-        PlaylistDetailScreen {
-            playlistId: page.params.id
-            shown: page.shown
-        }
-    }
-    Component {
-        id: playerScreen
-        FullPlayerScreen {}
-    }
-    Component {
-        id: errorPage
-        RouteErrorPage { location: page.location }
-    }
-    Component {
-        id: placeholder
-        PlaceholderPage { title: page.titles[page.routeName] ?? page.routeName }
     }
 }
