@@ -5,6 +5,8 @@
 // receiver holds the playlist and the first 64 KiB of the stream, fetched through the proxy.
 //
 //   build/bench/bench_cast_connect [runs]
+#include "measure.h"
+
 #include "core/api/url_origin.h"
 #include "core/cast/calyra_cast_media_transformer.h"
 #include "core/cast/cast_http_proxy.h"
@@ -22,14 +24,10 @@
 #include <vector>
 
 using namespace calyra;
+using namespace calyra::bench;
 using namespace calyra::test;
 
 namespace {
-
-double msSince(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 struct Run
 {
@@ -37,20 +35,6 @@ struct Run
     double playingMs = -1;
     double fetchedMs = -1;
 };
-
-struct Spread
-{
-    double median = 0;
-    double min = 0;
-    double max = 0;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(), values.back()};
-}
 
 Run once(CastV2Service &service, const QUrl &stream)
 {

@@ -6,13 +6,14 @@
 // proxy's and the readers'.
 //
 //   build/bench/bench_cast_proxy [runs]
+#include "measure.h"
+
 #include "core/api/url_origin.h"
 #include "core/cast/cast_http_proxy.h"
 #include "support/fake_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include <vector>
 
 using namespace calyra;
+using namespace calyra::bench;
 
 namespace {
 
@@ -35,34 +37,8 @@ constexpr qint64 kReaderPauseAfter = 16 * 1024 * 1024;
 constexpr int kReaderPauseMs = 1000;
 const QByteArray kToken = "bench-token";
 
-double msSince(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-qint64 rollupKiB(const QByteArray &field)
-{
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
+// The waits here cover whole 50 MiB transfers.
+constexpr int kWaitMs = 60000;
 
 int serve()
 {
@@ -181,7 +157,7 @@ Download download(const QUrl &url)
 {
     const double cpuBefore = cpuMs();
     Reader reader(url);
-    if (!spinUntil([&] { return reader.done(); }) || !reader.complete())
+    if (!spinUntil([&] { return reader.done(); }, kWaitMs) || !reader.complete())
         return {};
     return {reader.firstByteMs(), static_cast<double>(reader.body()) / (1024.0 * 1024.0) / (reader.elapsedMs() / 1000.0),
             cpuMs() - cpuBefore};
@@ -200,7 +176,8 @@ Download downloadElsewhere(const QUrl &url)
     const double cpuBefore = cpuMs();
     QProcess reader;
     reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read"), url.toString()});
-    if (!spinUntil([&] { return reader.state() == QProcess::NotRunning; }) || reader.exitCode() != 0)
+    if (!spinUntil([&] { return reader.state() == QProcess::NotRunning; }, kWaitMs)
+        || reader.exitCode() != 0)
         return {};
     const QList<QByteArray> figures = reader.readAllStandardOutput().trimmed().split(' ');
     return {figures.value(0).toDouble(), figures.value(1).toDouble(), cpuMs() - cpuBefore};
@@ -208,9 +185,7 @@ Download downloadElsewhere(const QUrl &url)
 
 double median(std::vector<double> values)
 {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return spread(std::move(values)).median;
 }
 
 } // namespace
@@ -230,7 +205,7 @@ int main(int argc, char **argv)
     spinUntil([&] {
         portLine += server.readAllStandardOutput();
         return portLine.contains('\n') || server.state() == QProcess::NotRunning;
-    });
+    }, kWaitMs);
     const int port = portLine.trimmed().toInt();
     if (port <= 0) {
         std::fprintf(stderr, "the server did not start\n");

@@ -4,6 +4,8 @@
 // and the process memory while playing.
 //
 //   build/bench/bench_first_audio [runs]
+#include "measure.h"
+
 #include "core/audio/calyra_audio_handler.h"
 #include "core/audio/mpv_backend.h"
 #include "core/audio/mpv_setup.h"
@@ -17,8 +19,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QThread>
 #include <QTimer>
 
@@ -28,6 +28,7 @@
 #include <vector>
 
 using namespace calyra;
+using namespace calyra::bench;
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,39 +43,6 @@ Track track(const QString &id)
     fields.title = id;
     fields.durationMs = trackMs;
     return Track(fields);
-}
-
-struct Summary
-{
-    double median = 0;
-    double min = 0;
-    double max = 0;
-};
-
-Summary summarise(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
-
-double msSince(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// Runs the event loop until `done` holds; false after `timeoutMs`.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 // "First audio" is the moment mpv's playback clock (time-pos) stood at zero with the file playing.
@@ -183,18 +151,6 @@ struct GapResult
     qint64 pssKiB = -1;
 };
 
-qint64 rollupKiB(const QByteArray &field)
-{
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 GapResult measureGap(CalyraAudioHandler &handler, Player &player)
 {
     AudioBackend &backend = handler.backend();
@@ -231,7 +187,7 @@ GapResult measureGap(CalyraAudioHandler &handler, Player &player)
     return result;
 }
 
-void print(const char *label, const Summary &summary)
+void print(const char *label, const Spread &summary)
 {
     std::printf("  %-34s median %7.1f ms   min %7.1f ms   max %7.1f ms\n", label, summary.median, summary.min,
                 summary.max);
@@ -325,14 +281,14 @@ int main(int argc, char **argv)
         return std::any_of(times.begin(), times.end(), [](double t) { return t < 0; });
     };
     const bool failed = anyFailed(bareTimes) || anyFailed(playerTimes) || anyFailed(backendTimes);
-    const Summary bareSummary = summarise(bareTimes);
-    const Summary playerSummary = summarise(playerTimes);
+    const Spread bareSummary = spread(bareTimes);
+    const Spread playerSummary = spread(playerTimes);
     std::printf("First audio (when mpv's playback clock stood at 0) of a %d ms WAV from 127.0.0.1,\n"
                 "%d interleaved runs each, ao=null:\n",
                 trackMs, runs);
     print("libmpv alone: loadfile", bareSummary);
     print("Player::playFromQueue", playerSummary);
-    print("MpvBackend::load + play", summarise(backendTimes));
+    print("MpvBackend::load + play", spread(backendTimes));
     std::printf("  ratio of medians, Player / libmpv   %.2fx\n", playerSummary.median / bareSummary.median);
     std::printf("Opening libmpv and setting up the first engine, once per run of the app: %.1f ms\n", engineSetUpMs);
 

@@ -39,11 +39,17 @@ void lines(QPainter &p, const QColor &c, std::initializer_list<QLineF> list)
         p.drawLine(line);
 }
 
+// The outline of the round icons.
+void ring(QPainter &p, const QColor &c)
+{
+    stroke(p, c);
+    p.drawEllipse(QPointF(12, 12), 9, 9);
+}
+
 void disc(QPainter &p, const QColor &c, bool outlined)
 {
     if (outlined) {
-        stroke(p, c);
-        p.drawEllipse(QPointF(12, 12), 9, 9);
+        ring(p, c);
         fill(p, c);
     } else {
         fill(p, c);
@@ -55,6 +61,26 @@ void disc(QPainter &p, const QColor &c, bool outlined)
         return;
     }
     p.drawEllipse(QPointF(12, 12), 2.2, 2.2);
+}
+
+// The screen with its signal waves, left in fill mode.
+void castScreen(QPainter &p, const QColor &c)
+{
+    stroke(p, c);
+    p.drawPolyline(QPolygonF({{3, 8}, {3, 5}, {21, 5}, {21, 19}, {14, 19}}));
+    p.drawArc(QRectF(-6, 10, 18, 18), 0, 90 * 16);
+    p.drawArc(QRectF(-2, 14, 10, 10), 0, 90 * 16);
+    fill(p, c);
+    p.drawEllipse(QPointF(3.5, 19), 1.5, 1.5);
+}
+
+void repeatArrows(QPainter &p, const QColor &c)
+{
+    stroke(p, c);
+    p.drawPolyline(QPolygonF({{4, 12}, {4, 8}, {19, 8}}));
+    p.drawPolyline(QPolygonF({{16, 5}, {19, 8}, {16, 11}}));
+    p.drawPolyline(QPolygonF({{20, 12}, {20, 16}, {5, 16}}));
+    p.drawPolyline(QPolygonF({{8, 13}, {5, 16}, {8, 19}}));
 }
 
 const QHash<QString, Draw> &icons()
@@ -111,8 +137,7 @@ const QHash<QString, Draw> &icons()
          }},
         {QStringLiteral("info_outline_rounded"),
          [](QPainter &p, const QColor &c) {
-             stroke(p, c);
-             p.drawEllipse(QPointF(12, 12), 9, 9);
+             ring(p, c);
              fill(p, c);
              p.drawRoundedRect(QRectF(11, 10.5, 2, 6.5), 1, 1);
              p.drawEllipse(QPointF(12, 7.6), 1.2, 1.2);
@@ -122,8 +147,7 @@ const QHash<QString, Draw> &icons()
         {QStringLiteral("add_rounded"), [](QPainter &p, const QColor &c) { lines(p, c, {{12, 5, 12, 19}, {5, 12, 19, 12}}); }},
         {QStringLiteral("remove_circle_outline_rounded"),
          [](QPainter &p, const QColor &c) {
-             stroke(p, c);
-             p.drawEllipse(QPointF(12, 12), 9, 9);
+             ring(p, c);
              p.drawLine(QLineF(7.5, 12, 16.5, 12));
          }},
         {QStringLiteral("music_off_rounded"),
@@ -195,40 +219,16 @@ const QHash<QString, Draw> &icons()
              p.drawLine(QLineF(8, 8, 16, 8));
              p.drawLine(QLineF(8, 12, 13, 12));
          }},
-        {QStringLiteral("cast_rounded"),
-         [](QPainter &p, const QColor &c) {
-             stroke(p, c);
-             p.drawPolyline(QPolygonF({{3, 8}, {3, 5}, {21, 5}, {21, 19}, {14, 19}}));
-             p.drawArc(QRectF(-6, 10, 18, 18), 0, 90 * 16);
-             p.drawArc(QRectF(-2, 14, 10, 10), 0, 90 * 16);
-             fill(p, c);
-             p.drawEllipse(QPointF(3.5, 19), 1.5, 1.5);
-         }},
+        {QStringLiteral("cast_rounded"), castScreen},
         {QStringLiteral("cast_connected_rounded"),
          [](QPainter &p, const QColor &c) {
-             stroke(p, c);
-             p.drawPolyline(QPolygonF({{3, 8}, {3, 5}, {21, 5}, {21, 19}, {14, 19}}));
-             p.drawArc(QRectF(-6, 10, 18, 18), 0, 90 * 16);
-             p.drawArc(QRectF(-2, 14, 10, 10), 0, 90 * 16);
-             fill(p, c);
-             p.drawEllipse(QPointF(3.5, 19), 1.5, 1.5);
+             castScreen(p, c);
              p.drawRect(QRectF(6, 8, 12, 8));
          }},
-        {QStringLiteral("repeat_rounded"),
-         [](QPainter &p, const QColor &c) {
-             stroke(p, c);
-             p.drawPolyline(QPolygonF({{4, 12}, {4, 8}, {19, 8}}));
-             p.drawPolyline(QPolygonF({{16, 5}, {19, 8}, {16, 11}}));
-             p.drawPolyline(QPolygonF({{20, 12}, {20, 16}, {5, 16}}));
-             p.drawPolyline(QPolygonF({{8, 13}, {5, 16}, {8, 19}}));
-         }},
+        {QStringLiteral("repeat_rounded"), repeatArrows},
         {QStringLiteral("repeat_one_rounded"),
          [](QPainter &p, const QColor &c) {
-             stroke(p, c);
-             p.drawPolyline(QPolygonF({{4, 12}, {4, 8}, {19, 8}}));
-             p.drawPolyline(QPolygonF({{16, 5}, {19, 8}, {16, 11}}));
-             p.drawPolyline(QPolygonF({{20, 12}, {20, 16}, {5, 16}}));
-             p.drawPolyline(QPolygonF({{8, 13}, {5, 16}, {8, 19}}));
+             repeatArrows(p, c);
              stroke(p, c, 1.6);
              p.drawPolyline(QPolygonF({{11, 11}, {12.2, 10.2}, {12.2, 14}}));
          }},

@@ -2,16 +2,12 @@
 
 #include "core/cast/cast_frame_reader.h"
 #include "core/cast/cast_frame_writer.h"
+#include "support/test_identity.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <QSslSocket>
-#include <QTemporaryDir>
 
 namespace calyra::test {
 
@@ -24,37 +20,10 @@ const QString mediaNs = QStringLiteral("urn:x-cast:com.google.cast.media");
 const QString platformId = QStringLiteral("receiver-0");
 constexpr qsizetype fetchLimit = 64 * 1024;
 
-struct Identity
+// Named after the device id, as devices' certificates are.
+const TestIdentity &identity()
 {
-    QSslCertificate certificate;
-    QSslKey key;
-};
-
-// A self-signed, short-lived certificate named after the device id, as devices have.
-const Identity &identity()
-{
-    static const Identity made = [] {
-        Identity result;
-        QTemporaryDir dir;
-        const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
-        const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=4a1b5c0de2f34e5d8a9b0c1d2e3f4a5b"),
-                       QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certPath});
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
-            return result;
-        QFile keyFile(keyPath);
-        QFile certFile(certPath);
-        if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
-            return result;
-        result.key = QSslKey(keyFile.readAll(), QSsl::Ec);
-        result.certificate = QSslCertificate(certFile.readAll());
-        return result;
-    }();
+    static const TestIdentity made = makeTestIdentity(QStringLiteral("4a1b5c0de2f34e5d8a9b0c1d2e3f4a5b"));
     return made;
 }
 
@@ -80,8 +49,8 @@ FakeCastReceiver::~FakeCastReceiver()
 
 bool FakeCastReceiver::listen()
 {
-    const Identity &id = identity();
-    if (id.certificate.isNull() || id.key.isNull())
+    const TestIdentity &id = identity();
+    if (id.isNull())
         return false;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(id.certificate);

@@ -2,6 +2,8 @@
 
 #include "core/api/interceptor.h"
 
+#include <QPointer>
+
 #include <functional>
 
 namespace calyra {
@@ -25,8 +27,9 @@ public:
 private:
     void setAuthorization(HttpRequest &request) const;
 
-    SettingsRepository &m_settings;
-    AuthRefreshService &m_refreshService;
+    // The client, and the requests under way on it, can outlive the session's services.
+    QPointer<SettingsRepository> m_settings;
+    QPointer<AuthRefreshService> m_refreshService;
     std::function<void()> m_onSessionExpired;
 };
 

@@ -94,12 +94,7 @@ QCoro::Task<> AudioPlayer::setSources(QList<PlayerSource> sources, int initialIn
         m_backend.stop();
         m_sequence.clear();
         m_shuffleOrder.clear();
-        m_currentFile.reset();
-        m_currentLoaded = false;
-        m_nextFile.reset();
-        m_engineNextIndex.reset();
-        m_awaitingTakeOver = false;
-        m_seekTarget.reset();
+        forgetFiles();
         setDuration(std::nullopt);
         setCurrentIndex(std::nullopt);
         setProcessingState(ProcessingState::Idle);
@@ -403,12 +398,7 @@ void AudioPlayer::onFileEnded(AudioBackend::FileId id, AudioEndReason reason, co
 void AudioPlayer::stopForMissingOutput(AudioBackend::FileId id, const QString &error)
 {
     m_outputFailed = true;
-    m_currentFile.reset();
-    m_currentLoaded = false;
-    m_nextFile.reset();
-    m_engineNextIndex.reset();
-    m_awaitingTakeOver = false;
-    m_seekTarget.reset();
+    forgetFiles();
     m_backend.setPaused(true);
     setProcessingState(ProcessingState::Idle);
     if (m_playing) {
@@ -420,6 +410,16 @@ void AudioPlayer::stopForMissingOutput(AudioBackend::FileId id, const QString &e
     else
         Q_EMIT errorOccurred(error);
     emitPlaybackEvent();
+}
+
+void AudioPlayer::forgetFiles()
+{
+    m_currentFile.reset();
+    m_currentLoaded = false;
+    m_nextFile.reset();
+    m_engineNextIndex.reset();
+    m_awaitingTakeOver = false;
+    m_seekTarget.reset();
 }
 
 void AudioPlayer::finishCurrentItem()

@@ -157,6 +157,8 @@ private:
     void takeOverNext();
     // The engine has no audio output: stop and stay stopped until the next load.
     void stopForMissingOutput(AudioBackend::FileId id, const QString &error);
+    // Lets go of the files given to the engine and of any seek waiting on them.
+    void forgetFiles();
     // The current item is over and no prepared file follows: advance by loading, or complete.
     void finishCurrentItem();
     void refreshNext();

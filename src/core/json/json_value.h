@@ -80,7 +80,7 @@ public:
         }
     }
 
-    // Compact JSON text of this element ("undefined" values give an empty array).
+    // Compact JSON text of this element; empty for an "undefined" value, which has no text.
     [[nodiscard]] QByteArray toJson() const;
     // Slow path for writing and tests; never used on large answers.
     [[nodiscard]] QJsonValue toQJson() const;

@@ -3,65 +3,43 @@
 namespace calyra {
 
 TrackPickerModel::TrackPickerModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : TrackListModel(parent)
 {
-}
-
-int TrackPickerModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : count();
 }
 
 QVariant TrackPickerModel::data(const QModelIndex &index, int role) const
 {
+    if (role != TickedRole)
+        return TrackListModel::data(index, role);
     if (!index.isValid() || index.parent().isValid() || index.row() >= rowCount())
         return {};
-    const Track &track = m_tracks.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case TitleRole:
-        return track.title();
-    case IdRole:
-        return track.id();
-    case ArtistRole:
-        return track.artist();
-    case TickedRole:
-        return m_ticked.contains(track.id());
-    default:
-        return {};
-    }
+    return m_ticked.contains(tracks().at(index.row()).id());
 }
 
 QHash<int, QByteArray> TrackPickerModel::roleNames() const
 {
-    return {
-        {IdRole, "id"},
-        {TitleRole, "title"},
-        {ArtistRole, "artist"},
-        {TickedRole, "ticked"},
-    };
+    QHash<int, QByteArray> names = TrackListModel::roleNames();
+    names.insert(TickedRole, "ticked");
+    return names;
 }
 
 void TrackPickerModel::offer(const QList<Track> &catalogue, const QSet<QString> &present)
 {
-    const int before = count();
-    beginResetModel();
-    m_tracks.clear();
-    m_ticked.clear();
+    QList<Track> offered;
     for (const Track &track : catalogue) {
         if (!present.contains(track.id()))
-            m_tracks.append(track);
+            offered.append(track);
     }
-    endResetModel();
-    if (count() != before)
-        Q_EMIT countChanged();
+    // Cleared just before the reset, which tells the views.
+    m_ticked.clear();
+    setTracks(std::move(offered));
 }
 
 void TrackPickerModel::toggle(int row)
 {
     if (row < 0 || row >= count())
         return;
-    const QString id = m_tracks.at(row).id();
+    const QString id = tracks().at(row).id();
     if (!m_ticked.removeOne(id))
         m_ticked.append(id);
     // The same id may be offered on more than one row; each shows the same box.

@@ -326,6 +326,33 @@ private Q_SLOTS:
         QCOMPARE(h.server.count("POST", QStringLiteral("/api/auth/refresh")), 1);
     }
 
+    // Requests still under way when the session's services go (the window closing) end with
+    // their own failure: no repeat, no refresh, nothing read from what is gone.
+    void requestsOutlivingTheSessionServicesEndCleanly_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("transient failure, repeated") << 503;
+        QTest::newRow("unauthorized, refreshed") << 401;
+    }
+    void requestsOutlivingTheSessionServicesEndCleanly()
+    {
+        QFETCH(int, status);
+        ApiHarness h;
+        h.settings.signIn(QStringLiteral("tok"), QStringLiteral("ref"));
+        h.answerRefreshWith(QStringLiteral("new"), QStringLiteral("ref2"));
+        h.server.on("GET", kTracks, FakeResponse::status(status).withDelay(100));
+        auto pending = h.client()->get(kTracks);
+        QTRY_COMPARE(h.server.count("GET", kTracks), 1);
+        h.clients.reset();
+        h.refreshService.reset();
+
+        const auto failure = failureOf(std::move(pending));
+        QVERIFY(failure);
+        QCOMPARE(failure->statusCode(), status);
+        QCOMPARE(h.server.count("GET", kTracks), 1);
+        QCOMPARE(h.server.count("POST", QStringLiteral("/api/auth/refresh")), 0);
+    }
+
     void redirectsKeepTheTokenOnlyOnTheSameOrigin()
     {
         ApiHarness h;

@@ -2,19 +2,16 @@
 #include "core/cast/cast_http_proxy.h"
 #include "core/utils/clock.h"
 #include "support/fake_server.h"
+#include "support/test_identity.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -140,37 +137,10 @@ QByteArray request(const QByteArray &method, const QByteArray &path, const Heade
     return text + "\r\n";
 }
 
-// A server certificate for 127.0.0.1 (by IP address), made once with the openssl CLI.
-struct TestIdentity
-{
-    QSslCertificate certificate;
-    QSslKey key;
-};
-
+// A server certificate for 127.0.0.1 by IP address, so that verifying clients accept it.
 const TestIdentity &loopbackIdentity()
 {
-    static const TestIdentity made = [] {
-        TestIdentity result;
-        QTemporaryDir dir;
-        const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
-        const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
-                       keyPath, QStringLiteral("-out"), certPath});
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
-            return result;
-        QFile keyFile(keyPath);
-        QFile certFile(certPath);
-        if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
-            return result;
-        result.key = QSslKey(keyFile.readAll(), QSsl::Ec);
-        result.certificate = QSslCertificate(certFile.readAll());
-        return result;
-    }();
+    static const TestIdentity made = makeTestIdentity(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"));
     return made;
 }
 
