@@ -20,9 +20,12 @@ Item {
     /// stays within the item at 0:00 and at the end, and a tap maps onto the bar as drawn.
     readonly property real thumbRadius: 10
     readonly property real barWidth: Math.max(0, track.width - 2 * thumbRadius)
-    readonly property real progress: fractionOf(shownMs)
+    // When the bar gains only a few pixels a second, it steps with the elapsed time's seconds:
+    // one redraw a second for both instead of one for each.
+    readonly property bool stepsBySecond: !area.pressed && durationMs > 0 && barWidth * 1000 / durationMs <= 4
+    readonly property real progress: fractionOf(stepsBySecond ? Math.floor(shownMs / 1000) * 1000 : shownMs)
     // Whole pixels: a position tick that moves nothing on screen then changes nothing, so the
-    // window is not drawn again for it (a long track advances a pixel every half second or so).
+    // window is not drawn again for it.
     readonly property int progressPx: Math.round(barWidth * progress)
 
     function fractionOf(ms) {
