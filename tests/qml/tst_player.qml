@@ -38,6 +38,8 @@ Item {
         }
     }
 
+    MessageBarView {}
+
     TestCase {
         name: "Player"
         when: windowShown
@@ -311,6 +313,48 @@ Item {
             tryVerify(() => Math.abs(thumb.x + thumb.width / 2 - (bar.x + bar.width * data.share)) <= 1)
             verify(thumb.x >= 0)
             verify(thumb.x + thumb.width <= findChild(screen, "seekBar").width)
+        }
+
+        // What goes wrong with playback reaches the listener on the message bar, with its text.
+        function test_playbackFailuresAreShown_data() {
+            return [
+                { tag: "a command that fails", failStream: "Panne", error: "Flux introuvable" },
+                { tag: "the stream breaking off", error: "Le flux s'est interrompu" },
+                { tag: "no audio output", error: "Aucune sortie audio", noOutput: true }
+            ]
+        }
+
+        function test_playbackFailuresAreShown(data) {
+            MessageBar.dismiss()
+            if (data.failStream) {
+                TestApp.failStream(data.failStream, data.error)
+                TestApp.loadQueue(["Aube", data.failStream])
+                TransportControls.next()
+            } else {
+                TestApp.loadQueue(["Aube"])
+                TestApp.failPlaying(data.error, data.noOutput ?? false)
+            }
+            tryVerify(() => MessageBar.shown && MessageBar.text.includes(data.error), 5000, MessageBar.text)
+            MessageBar.dismiss()
+        }
+
+        // The same failure over and over makes one message while it is fresh, and a new one later.
+        function test_repeatedFailureIsShownOnce() {
+            MessageBar.dismiss()
+            for (let i = 0; i < 3; ++i) {
+                TestApp.loadQueue(["Aube"])
+                TestApp.failPlaying("Coupure")
+            }
+            tryCompare(MessageBar, "text", "Coupure")
+            MessageBar.dismiss()
+            verify(!MessageBar.shown)
+
+            TestApp.advanceClock(5000)
+            TestApp.loadQueue(["Aube"])
+            TestApp.failPlaying("Coupure")
+            tryCompare(MessageBar, "shown", true)
+            compare(MessageBar.text, "Coupure")
+            MessageBar.dismiss()
         }
 
         function test_repeatCycle() {
