@@ -16,15 +16,6 @@ namespace calyra {
 
 namespace {
 
-// Playback failures belong to the player's caller, and screens report none.
-QCoro::Task<> unreported(QCoro::Task<> operation)
-{
-    try {
-        co_await std::move(operation);
-    } catch (...) {
-    }
-}
-
 std::optional<QString> extraText(const QVariantMap &extras, const QString &key)
 {
     const QVariant value = extras.value(key);
@@ -102,22 +93,28 @@ QString Playback::coverAddress() const
 void Playback::playFromList(QObject *trackList, int index)
 {
     const auto *model = qobject_cast<TrackListModel *>(trackList);
-    if (Player *p = player(); p && model)
-        unreported(p->playFromQueue(model->tracks(), index));
+    if (Player *p = player(); p && model) {
+        auto request = p->runRequest(p->playFromQueue(model->tracks(), index));
+        Q_UNUSED(request);
+    }
 }
 
 void Playback::playShuffled(QObject *trackList)
 {
     const auto *model = qobject_cast<TrackListModel *>(trackList);
-    if (Player *p = player(); p && model && model->count() > 0)
-        unreported(p->playFromQueue(shuffledCopy(model->tracks()), 0));
+    if (Player *p = player(); p && model && model->count() > 0) {
+        auto request = p->runRequest(p->playFromQueue(shuffledCopy(model->tracks()), 0));
+        Q_UNUSED(request);
+    }
 }
 
 void Playback::playTrack(QObject *trackDetailSource)
 {
     const auto *source = qobject_cast<TrackDetailSource *>(trackDetailSource);
-    if (Player *p = player(); p && source && source->ready())
-        unreported(p->playTrack(source->track()));
+    if (Player *p = player(); p && source && source->ready()) {
+        auto request = p->runRequest(p->playTrack(source->track()));
+        Q_UNUSED(request);
+    }
 }
 
 } // namespace calyra

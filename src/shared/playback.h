@@ -14,8 +14,8 @@ class CalyraAudioHandler;
 class Player;
 
 // Playback for QML: starting lists and tracks from the screens' models and sources, and the
-// current item as the player screens show it (transport goes through TransportControls). Failures of playback started here go to the player's caller
-// unchanged; screens do not report them.
+// current item as the player screens show it (transport goes through TransportControls).
+// Failures of playback started here go to Player::requestFailed.
 class Playback : public QObject
 {
     Q_OBJECT

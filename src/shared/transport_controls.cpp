@@ -234,7 +234,9 @@ void TransportControls::send(const LocalCommand &local, const CastCommand &cast)
     // Without an audio handler the root has no player to give.
     if (!m_handler || !AppBridge::installed())
         return;
-    unreported(local(AppBridge::root().playerProvider()));
+    Player &player = AppBridge::root().playerProvider();
+    auto request = player.runRequest(local(player));
+    Q_UNUSED(request);
 }
 
 void TransportControls::togglePlayPause()

@@ -24,7 +24,7 @@ class Player;
 // What the player screens, the mini player and the keyboard show of playback and where their
 // transport commands go. Every command passes through send(), the one place that picks the
 // device that plays: the Chromecast receiver while it casts, else the local player. The getters
-// read the same device. Failures of these commands are not reported, as for Playback.
+// read the same device. Local failures go to Player::requestFailed, as for Playback.
 class TransportControls : public QObject
 {
     Q_OBJECT

@@ -94,9 +94,8 @@ Item {
             compare(findChild(view, "plainLyrics").model, ["Enfin"])
         }
 
-        // The active line over a sequence of positions; nothing is lit nor scrolled before the
-        // first timed line.
-        function test_activeLineFollowsThePosition() {
+        // Thirty lines a second apart from 0:10, for the track "Chant", in a view.
+        function createSecondsView() {
             let text = ""
             for (let i = 0; i < 30; ++i)
                 text += "[00:" + String(10 + i).padStart(2, "0") + ".00]Ligne " + i + "\n"
@@ -105,6 +104,13 @@ Item {
             const view = createView("chant")
             const list = findChild(view, "syncedLyrics")
             tryCompare(list, "visible", true)
+            return list
+        }
+
+        // The active line over a sequence of positions; nothing is lit nor scrolled before the
+        // first timed line.
+        function test_activeLineFollowsThePosition() {
+            const list = createSecondsView()
             compare(list.activeIndex, -1)
             const top = list.contentY
 
@@ -130,6 +136,33 @@ Item {
                 tryVerify(() => Qt.colorEqual(line.color, App.theme.primary))
                 compare(line.font.weight, Font.Bold)
             }
+        }
+
+        // A line change scrolls and restyles in a few steps, the scroll in whole pixels: each
+        // step is a frame for the software renderer, which a scroll at the display's rate multiplies.
+        function test_lineChangeTakesFewSteps() {
+            const list = createSecondsView()
+            const top = list.contentY
+            TransportControls.seek(10000)
+            const first = findChild(list, "lyricLine0")
+            tryCompare(first, "opacity", 1)
+
+            const offsets = []
+            const fading = []
+            const scrolled = () => offsets.push(list.contentY - top)
+            const faded = () => fading.push(first.opacity)
+            list.contentYChanged.connect(scrolled)
+            first.opacityChanged.connect(faded)
+            TransportControls.seek(15500)
+            tryCompare(list, "contentY", top + 220)
+            tryCompare(first, "opacity", 0.55)
+            tryCompare(findChild(list, "lyricLine5"), "opacity", 1)
+            list.contentYChanged.disconnect(scrolled)
+            first.opacityChanged.disconnect(faded)
+
+            verify(offsets.length <= 9, JSON.stringify(offsets))
+            verify(offsets.every(offset => offset === Math.round(offset)), JSON.stringify(offsets))
+            verify(fading.length <= 7, JSON.stringify(fading))
         }
 
         // The dialog of a narrow window keeps the track it was opened for and closes with Fermer.

@@ -38,6 +38,8 @@ Item {
         }
     }
 
+    MessageBarView {}
+
     TestCase {
         name: "Player"
         when: windowShown
@@ -169,8 +171,9 @@ Item {
                 const button = findChild(view, data.button)
                 tryVerify(() => button.enabled && button.width > 0)
                 if (data.button === "seekArea") {
-                    toleranceMs = 240000 / button.width
-                    mouseClick(button, button.width / 4, button.height / 2)
+                    const bar = findChild(view, "seekBase")
+                    toleranceMs = 240000 / bar.width
+                    mouseClick(button, bar.x + bar.width / 4, button.height / 2)
                 } else {
                     mouseClick(button)
                 }
@@ -221,7 +224,7 @@ Item {
             compare(total.text, "4:00")
             compare(TransportControls.bufferedMs, 0)
             compare(findChild(screen, "seekBuffered").width, 0)
-            compare(findChild(screen, "seekProgress").width, Math.round(findChild(screen, "seekTrack").width / 4))
+            compare(findChild(screen, "seekProgress").width, Math.round(findChild(screen, "seekBase").width / 4))
             TestCast.report("paused")
             tryCompare(icon, "name", "play_arrow_rounded")
 
@@ -235,7 +238,7 @@ Item {
             tryCompare(TransportControls, "shuffleOn", true)
             compare(TransportControls.repeatMode, "all")
             verify(Qt.colorEqual(shuffle.iconColor, App.theme.primary))
-            tryCompare(findChild(screen, "seekBuffered"), "width", findChild(screen, "seekTrack").width / 2)
+            tryCompare(findChild(screen, "seekBuffered"), "width", Math.round(findChild(screen, "seekBase").width / 2))
             // The local player resumes where the receiver was, and takes the commands again.
             tryCompare(icon, "name", "pause_rounded")
             tryCompare(elapsed, "text", "1:00")
@@ -279,19 +282,79 @@ Item {
             tryCompare(findChild(screen, "elapsedTime"), "text", data.elapsed)
         }
 
-        // A tap at a quarter of the bar seeks to a quarter of the track.
-        function test_seekByTap() {
+        // A tap on the bar as drawn seeks to the matching share of the track, the ends included,
+        // and the thumb then stands over that point without leaving the seek bar.
+        function test_seekByTap_data() {
+            return [
+                { tag: "start", share: 0, elapsed: "0:00" },
+                { tag: "quarter", share: 0.25, elapsed: "0:25" },
+                { tag: "end", share: 1, elapsed: "1:40" },
+                { tag: "left of the bar", share: 0, offset: -8, elapsed: "0:00" }
+            ]
+        }
+
+        function test_seekByTap(data) {
             TestApp.loadQueue(["Aube"])
             const screen = createScreen()
+            if (data.share === 0)
+                TransportControls.seek(50000)
             const area = findChild(screen, "seekArea")
-            tryVerify(() => area.enabled)
-            mouseClick(area, area.width / 4, area.height / 2)
+            const bar = findChild(screen, "seekBase")
+            const thumb = findChild(screen, "seekThumb")
+            tryVerify(() => area.enabled && bar.width > 0)
+            mouseClick(area, bar.x + bar.width * data.share + (data.offset ?? 0), area.height / 2)
             // Within one pixel of the bar.
-            const pixelMs = 100000 / area.width
-            tryVerify(() => Math.abs(TransportControls.positionMs - 25000) <= pixelMs)
+            const pixelMs = 100000 / bar.width
+            const wantedMs = 100000 * data.share
+            tryVerify(() => Math.abs(TransportControls.positionMs - wantedMs) <= pixelMs)
             const seeks = TestApp.engineSeeks()
-            verify(Math.abs(seeks[seeks.length - 1] - 25000) <= pixelMs)
-            compare(findChild(screen, "elapsedTime").text, "0:25")
+            verify(Math.abs(seeks[seeks.length - 1] - wantedMs) <= pixelMs)
+            compare(findChild(screen, "elapsedTime").text, data.elapsed)
+            tryVerify(() => Math.abs(thumb.x + thumb.width / 2 - (bar.x + bar.width * data.share)) <= 1)
+            verify(thumb.x >= 0)
+            verify(thumb.x + thumb.width <= findChild(screen, "seekBar").width)
+        }
+
+        // What goes wrong with playback reaches the listener on the message bar, with its text.
+        function test_playbackFailuresAreShown_data() {
+            return [
+                { tag: "a command that fails", failStream: "Panne", error: "Flux introuvable" },
+                { tag: "the stream breaking off", error: "Le flux s'est interrompu" },
+                { tag: "no audio output", error: "Aucune sortie audio", noOutput: true }
+            ]
+        }
+
+        function test_playbackFailuresAreShown(data) {
+            MessageBar.dismiss()
+            if (data.failStream) {
+                TestApp.failStream(data.failStream, data.error)
+                TestApp.loadQueue(["Aube", data.failStream])
+                TransportControls.next()
+            } else {
+                TestApp.loadQueue(["Aube"])
+                TestApp.failPlaying(data.error, data.noOutput ?? false)
+            }
+            tryVerify(() => MessageBar.shown && MessageBar.text.includes(data.error), 5000, MessageBar.text)
+            MessageBar.dismiss()
+        }
+
+        // The same failure over and over makes one message while it is fresh, and a new one later.
+        function test_repeatedFailureIsShownOnce() {
+            MessageBar.dismiss()
+            for (let i = 0; i < 3; ++i) {
+                TestApp.loadQueue(["Aube"])
+                TestApp.failPlaying("Coupure")
+            }
+            tryCompare(MessageBar, "text", "Coupure")
+            MessageBar.dismiss()
+            verify(!MessageBar.shown)
+
+            TestApp.advanceClock(5000)
+            TestApp.loadQueue(["Aube"])
+            TestApp.failPlaying("Coupure")
+            tryCompare(MessageBar, "shown", true)
+            compare(MessageBar.text, "Coupure")
+            MessageBar.dismiss()
         }
 
         function test_repeatCycle() {

@@ -259,6 +259,18 @@ public:
     {
         static_cast<FakeAudioBackend &>(m_audio.backend()).setBufferedPosition(std::chrono::milliseconds(ms));
     }
+    // Every load of the track titled `title` fails with `error` from now on.
+    Q_INVOKABLE void failStream(const QString &title, const QString &error)
+    {
+        static_cast<FakeAudioBackend &>(m_audio.backend())
+            .failUrl(QStringLiteral("http://127.0.0.1:9/stream/") + title.toLower(), error);
+    }
+    // The current stream breaks off with `error`; `noOutput`: no audio output could be opened.
+    Q_INVOKABLE void failPlaying(const QString &error, bool noOutput = false)
+    {
+        static_cast<FakeAudioBackend &>(m_audio.backend())
+            .failCurrent(error, noOutput ? AudioEndReason::NoOutput : AudioEndReason::Failed);
+    }
     // Whether the local player plays, whichever device the screens show.
     Q_INVOKABLE bool localPlaying() const { return m_audio.playbackState().playing; }
     // What the engine was asked to seek to, in milliseconds, oldest first.

@@ -64,6 +64,9 @@ public:
     Q_INVOKABLE void requestSkipToPrevious();
     Q_INVOKABLE void requestShuffle(bool enabled);
     Q_INVOKABLE void requestRepeat(calyra::RepeatMode mode);
+    // Runs an operation a screen started; its failure goes to requestFailed, a load superseded
+    // by a newer one is no failure.
+    QCoro::Task<> runRequest(QCoro::Task<> operation);
 
 Q_SIGNALS:
     void positionChanged();
@@ -71,7 +74,6 @@ Q_SIGNALS:
     void requestFailed(const QString &message);
 
 private:
-    QCoro::Task<> runRequest(QCoro::Task<> operation);
     [[nodiscard]] StreamHeaders headersFor(const QString &url) const;
 
     CalyraAudioHandler &m_handler;

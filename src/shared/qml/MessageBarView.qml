@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Calyra.App
 
 // The window's message bar: the current message of MessageBar, at the bottom, over everything.
+// Playback failures come here too, whichever screen is shown.
 Pane {
     id: bar
 
@@ -39,4 +40,6 @@ Pane {
     TapHandler {
         onTapped: MessageBar.dismiss()
     }
+
+    PlaybackErrorMessages {}
 }

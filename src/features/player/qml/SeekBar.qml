@@ -16,10 +16,17 @@ Item {
     signal seekRequested(real positionMs)
 
     readonly property real shownMs: area.pressed ? area.chosenMs : positionMs
-    readonly property real progress: fractionOf(shownMs)
+    /// The thumb's radius. The bar runs between the thumb's centres at either end, so the thumb
+    /// stays within the item at 0:00 and at the end, and a tap maps onto the bar as drawn.
+    readonly property real thumbRadius: 10
+    readonly property real barWidth: Math.max(0, track.width - 2 * thumbRadius)
+    // When the bar gains only a few pixels a second, it steps with the elapsed time's seconds:
+    // one redraw a second for both instead of one for each.
+    readonly property bool stepsBySecond: !area.pressed && durationMs > 0 && barWidth * 1000 / durationMs <= 4
+    readonly property real progress: fractionOf(stepsBySecond ? Math.floor(shownMs / 1000) * 1000 : shownMs)
     // Whole pixels: a position tick that moves nothing on screen then changes nothing, so the
-    // window is not drawn again for it (a long track advances a pixel every half second or so).
-    readonly property int progressPx: Math.round(track.width * progress)
+    // window is not drawn again for it.
+    readonly property int progressPx: Math.round(barWidth * progress)
 
     function fractionOf(ms) {
         return durationMs > 0 ? Math.min(1, Math.max(0, ms / durationMs)) : 0
@@ -39,22 +46,26 @@ Item {
 
         Rectangle {
             id: base
+            objectName: "seekBase"
+            x: seekBar.thumbRadius
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width
+            width: seekBar.barWidth
             height: 5
             radius: 2.5
             color: Qt.rgba(track.baseColor.r, track.baseColor.g, track.baseColor.b, 0.12)
         }
         Rectangle {
             objectName: "seekBuffered"
+            x: base.x
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.round(parent.width * seekBar.fractionOf(seekBar.bufferedMs))
+            width: Math.round(base.width * seekBar.fractionOf(seekBar.bufferedMs))
             height: 5
             radius: 2.5
             color: Qt.rgba(track.baseColor.r, track.baseColor.g, track.baseColor.b, 0.24)
         }
         Rectangle {
             objectName: "seekProgress"
+            x: base.x
             anchors.verticalCenter: parent.verticalCenter
             width: seekBar.progressPx
             height: 5
@@ -64,7 +75,7 @@ Item {
         Rectangle {
             objectName: "seekGlow"
             visible: area.pressed
-            x: seekBar.progressPx - width / 2
+            x: base.x + seekBar.progressPx - width / 2
             anchors.verticalCenter: parent.verticalCenter
             width: 60
             height: 60
@@ -73,11 +84,11 @@ Item {
         }
         Rectangle {
             objectName: "seekThumb"
-            x: seekBar.progressPx - width / 2
+            x: base.x + seekBar.progressPx - width / 2
             anchors.verticalCenter: parent.verticalCenter
-            width: 20
-            height: 20
-            radius: 10
+            width: 2 * seekBar.thumbRadius
+            height: width
+            radius: seekBar.thumbRadius
             color: App.theme.primary
         }
 
@@ -87,7 +98,7 @@ Item {
             property real chosenMs: 0
 
             function msAt(x) {
-                return seekBar.durationMs * Math.min(1, Math.max(0, x / width))
+                return seekBar.durationMs * Math.min(1, Math.max(0, (x - base.x) / Math.max(1, base.width)))
             }
 
             anchors.fill: parent
@@ -105,6 +116,8 @@ Item {
         anchors.top: track.bottom
         anchors.left: parent.left
         anchors.right: parent.right
+        anchors.leftMargin: seekBar.thumbRadius
+        anchors.rightMargin: seekBar.thumbRadius
 
         Label {
             objectName: "elapsedTime"
