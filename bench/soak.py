@@ -31,7 +31,7 @@ import sys
 import time
 
 from playing import Playing
-from startup import cpu_seconds, in_private_session, pss_kib, tree, xdotool
+from startup import cpu_seconds, in_private_session, pss_by_mapping, pss_kib, tree, xdotool
 
 WIDTH, HEIGHT = 1400, 860
 SESSION_ID = "demo-session"
@@ -134,6 +134,7 @@ class Soak(Playing):
         rows = [(0, pss_kib(pids()), cpu_seconds(pids()), self.server_lines.count(polls))]
         played = {"tracks": 0, "rounds": 0, "first": None, "current": None, "not_playing": 0, "reads": 0}
         next_minute = 1
+        mappings = dict(pss_by_mapping(app.pid, None)) if self.args.breakdown else None
         while next_minute <= self.args.minutes:
             if app.poll() is not None:
                 raise RuntimeError(f"the app ended with {app.returncode} in minute {next_minute}")
@@ -145,6 +146,8 @@ class Soak(Playing):
                 print(f"minute {row[0]:3d}: PSS {row[1] / 1024:7.1f} MiB, CPU {row[2] - previous[2]:6.2f} s, "
                       f"session polls {row[3] - previous[3]:3d}, tracks played {played['tracks']}, "
                       f"rounds of the queue {played['rounds']}", flush=True)
+                if mappings is not None:
+                    mappings = print_growth(mappings, dict(pss_by_mapping(app.pid, None)))
                 next_minute += 1
             time.sleep(1)
         return rows, played
@@ -165,6 +168,16 @@ class Soak(Playing):
             played["rounds"] += 1
         played["current"] = track
         played["tracks"] += 1
+
+
+def print_growth(before, after, top=5):
+    """The mappings whose PSS grew most between two readings; returns the later one."""
+    growth = sorted(((after.get(name, 0) - before.get(name, 0), name) for name in set(before) | set(after)),
+                    reverse=True)
+    for kib, name in growth[:top]:
+        if kib > 0:
+            print(f"             {kib / 1024:+7.1f} MiB  {name}")
+    return after
 
 
 def log_problems(lines):
@@ -234,6 +247,7 @@ def main():
     parser.add_argument("--minutes", type=int, default=60, help="how long playback runs")
     parser.add_argument("--query", default="Sillage", help="the search whose results are the queue")
     parser.add_argument("--picture", help="save a picture of the screen once the full player shows")
+    parser.add_argument("--breakdown", action="store_true", help="each minute, the mappings whose PSS grew most")
     parser.add_argument("--verbose", action="store_true", help="echo the app's log")
     parser.add_argument("--first-row-y", type=int, default=100, help=argparse.SUPPRESS)
     argv = sys.argv[1:]
