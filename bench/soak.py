@@ -131,7 +131,9 @@ class Soak(Playing):
         polls = f"GET /api/calyra/apps/v2/tessel/sessions/{SESSION_ID} -> 200"
         pids = lambda: tree(app.pid)
         start = time.monotonic()
-        rows = [(0, pss_kib(pids()), cpu_seconds(pids()), self.server_lines.count(polls))]
+        sample = lambda minute: (minute, pss_kib(pids()), cpu_seconds(pids()), self.server_lines.count(polls),
+                                 pss_kib(pids(), "Pss_Anon:"))
+        rows = [sample(0)]
         played = {"tracks": 0, "rounds": 0, "first": None, "current": None, "not_playing": 0, "reads": 0}
         next_minute = 1
         mappings = dict(pss_by_mapping(app.pid, None)) if self.args.breakdown else None
@@ -140,10 +142,10 @@ class Soak(Playing):
                 raise RuntimeError(f"the app ended with {app.returncode} in minute {next_minute}")
             self.follow_playback(played)
             if time.monotonic() - start >= next_minute * 60:
-                row = (next_minute, pss_kib(pids()), cpu_seconds(pids()), self.server_lines.count(polls))
+                row = sample(next_minute)
                 rows.append(row)
                 previous = rows[-2]
-                print(f"minute {row[0]:3d}: PSS {row[1] / 1024:7.1f} MiB, CPU {row[2] - previous[2]:6.2f} s, "
+                print(f"minute {row[0]:3d}: PSS {row[1] / 1024:7.1f} MiB (anonymous {row[4] / 1024:.1f}), CPU {row[2] - previous[2]:6.2f} s, "
                       f"session polls {row[3] - previous[3]:3d}, tracks played {played['tracks']}, "
                       f"rounds of the queue {played['rounds']}", flush=True)
                 if mappings is not None:
@@ -199,17 +201,20 @@ def refused(server_lines):
 def report(args, rows, played, problems, refusals):
     missed = []
     print()
-    print("minute   PSS (MiB)   CPU in the minute (s)   session polls")
-    for (minute, pss, cpu, polls), previous in zip(rows[1:], rows):
-        print(f"{minute:6d}   {pss / 1024:9.1f}   {cpu - previous[2]:21.2f}   {polls - previous[3]:13d}")
+    print("minute   PSS (MiB)   of it anonymous   CPU in the minute (s)   session polls")
+    for (minute, pss, cpu, polls, anon), previous in zip(rows[1:], rows):
+        print(f"{minute:6d}   {pss / 1024:9.1f}   {anon / 1024:15.1f}   {cpu - previous[2]:21.2f}   "
+              f"{polls - previous[3]:13d}")
     total_cpu = rows[-1][2] - rows[0][2]
     print(f"CPU over {args.minutes} min: {total_cpu:.1f} s ({100 * total_cpu / (60 * args.minutes):.1f} % of one core)")
 
     if len(rows) > GROWTH_FROM_MINUTE + 1:
         growth = rows[-1][1] - rows[GROWTH_FROM_MINUTE][1]
         verdict = "met" if growth < GROWTH_GOAL_KIB else "MISSED"
+        anon_growth = rows[-1][4] - rows[GROWTH_FROM_MINUTE][4]
         print(f"PSS growth from minute {GROWTH_FROM_MINUTE} to minute {rows[-1][0]}: {growth / 1024:+.1f} MiB"
-              f"   goal < 5 MiB: {verdict}")
+              f"   goal < 5 MiB: {verdict}   (anonymous: {anon_growth / 1024:+.1f} MiB; the rest is the share of "
+              f"the mapped libraries, which moves with the other processes that map them)")
         if growth >= GROWTH_GOAL_KIB:
             missed.append("PSS growth")
     else:
