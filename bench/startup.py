@@ -138,13 +138,14 @@ def tree(pid):
     return pids
 
 
-def pss_kib(pids):
+def pss_kib(pids, field="Pss:"):
+    """The processes' PSS, or another smaps_rollup field (Pss_Anon: their private memory's share)."""
     total = 0
     for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as f:
                 for line in f:
-                    if line.startswith("Pss:"):
+                    if line.startswith(field):
                         total += int(line.split()[1])
         except OSError:
             pass

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Calyra needs to build, run and test. Idempotent: when everything
 # is present it only asks dpkg and returns. With --bench it also installs what the benchmarks
-# alone use (bench/playing.py: the mpv player to compare with, a window manager to minimise).
+# alone use (bench/playing.py: the mpv player to compare with, a window manager to minimise;
+# bench/soak.py: gdbus, to drive and follow the media controls).
 set -euo pipefail
 
 packages=(
@@ -27,7 +28,7 @@ packages=(
 )
 
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(mpv openbox)
+  packages+=(mpv openbox libglib2.0-bin)
 fi
 
 missing=()
