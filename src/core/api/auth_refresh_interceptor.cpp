@@ -7,10 +7,19 @@
 
 namespace calyra {
 
+namespace {
+
+HttpFailure servicesGoneFailure(HttpRequest request)
+{
+    return HttpFailure(std::move(request), HttpFailure::Kind::Cancel, QStringLiteral("session services closed"));
+}
+
+} // namespace
+
 AuthRefreshInterceptor::AuthRefreshInterceptor(SettingsRepository &settings, AuthRefreshService &refreshService,
                                                std::function<void()> onSessionExpired)
-    : m_settings(settings)
-    , m_refreshService(refreshService)
+    : m_settings(&settings)
+    , m_refreshService(&refreshService)
     , m_onSessionExpired(std::move(onSessionExpired))
 {
 }
@@ -24,9 +33,9 @@ bool AuthRefreshInterceptor::isAuthRoute(const HttpRequest &request)
 
 void AuthRefreshInterceptor::setAuthorization(HttpRequest &request) const
 {
-    const auto token = m_settings.authToken();
+    const auto token = m_settings->authToken();
     // A whole URL given as the path may name another host: the token goes only where it came from.
-    if (token && !token->isEmpty() && originOf(request.url()) == m_settings.tokenOrigin())
+    if (token && !token->isEmpty() && originOf(request.url()) == m_settings->tokenOrigin())
         request.setHeader("Authorization", "Bearer " + token->toUtf8());
     else
         request.removeHeader("Authorization");
@@ -36,7 +45,11 @@ QCoro::Task<HookResult> AuthRefreshInterceptor::onRequest(HttpRequest request, H
 {
     if (isAuthRoute(request))
         co_return HookResult::next(std::move(request));
-    co_await m_refreshService.refresh(false);
+    if (servicesGone())
+        co_return HookResult::reject(servicesGoneFailure(std::move(request)));
+    co_await m_refreshService->refresh(false);
+    if (servicesGone())
+        co_return HookResult::reject(servicesGoneFailure(std::move(request)));
     setAuthorization(request);
     co_return HookResult::next(std::move(request));
 }
@@ -45,8 +58,12 @@ QCoro::Task<HookResult> AuthRefreshInterceptor::onError(HttpFailure failure, Htt
 {
     if (failure.statusCode() != 401 || failure.request().flag(extra::authRetry) || isAuthRoute(failure.request()))
         co_return HookResult::next(std::move(failure));
+    if (servicesGone())
+        co_return HookResult::next(std::move(failure));
 
-    const AuthRefreshResult result = co_await m_refreshService.refresh(true);
+    const AuthRefreshResult result = co_await m_refreshService->refresh(true);
+    if (servicesGone())
+        co_return HookResult::next(std::move(failure));
     switch (result) {
     case AuthRefreshResult::refreshed:
     case AuthRefreshResult::stillValid: {
@@ -65,7 +82,7 @@ QCoro::Task<HookResult> AuthRefreshInterceptor::onError(HttpFailure failure, Htt
         co_return HookResult::next(std::move(*repeatFailure));
     }
     case AuthRefreshResult::invalid:
-        co_await m_refreshService.expireSession();
+        co_await m_refreshService->expireSession();
         if (m_onSessionExpired)
             m_onSessionExpired();
         co_return HookResult::next(std::move(failure));

@@ -2,6 +2,8 @@
 
 #include "core/api/interceptor.h"
 
+#include <QPointer>
+
 #include <functional>
 
 namespace calyra {
@@ -23,10 +25,13 @@ public:
     [[nodiscard]] static bool isAuthRoute(const HttpRequest &request);
 
 private:
+    // The client keeps itself alive while a request runs, so a repeat can outlive the services
+    // it was built from (the window closing during a retry pause).
+    [[nodiscard]] bool servicesGone() const { return m_settings.isNull() || m_refreshService.isNull(); }
     void setAuthorization(HttpRequest &request) const;
 
-    SettingsRepository &m_settings;
-    AuthRefreshService &m_refreshService;
+    QPointer<SettingsRepository> m_settings;
+    QPointer<AuthRefreshService> m_refreshService;
     std::function<void()> m_onSessionExpired;
 };
 

@@ -183,6 +183,19 @@ private Q_SLOTS:
         QCOMPARE(h.server.count("GET", kTracks), 2);
     }
 
+    // The client outlives the services it was built from while a repeat waits (the window closing
+    // during a retry pause): the repeat fails instead of reaching into them.
+    void repeatAfterTheServicesAreGoneFails()
+    {
+        auto h = std::make_unique<ApiHarness>();
+        h->settings.signIn(QStringLiteral("tok"), QStringLiteral("ref"));
+        h->server.on("GET", kTracks, FakeResponse::status(503));
+        auto task = h->client()->get(kTracks);
+        QTRY_COMPARE(h->server.count("GET", kTracks), 1);
+        h.reset();
+        QVERIFY(failureOf(std::move(task)));
+    }
+
     void timeoutsAndConnectionFailures_data()
     {
         QTest::addColumn<QByteArray>("method");
