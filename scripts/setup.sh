@@ -21,6 +21,7 @@ packages=(
   dbus gnome-keyring playerctl
   xvfb xauth openssl xdotool
   clang libclang-rt-14-dev
+  clang-format clang-tidy
   qt6-svg-dev
   qt6-l10n-tools qt6-tools-dev
   desktop-file-utils appstream
