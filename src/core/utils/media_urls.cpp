@@ -27,7 +27,7 @@ int defaultPort(const QString &scheme)
 
 QUrl parseOrThrow(const QString &text)
 {
-    const QUrl url(text, QUrl::TolerantMode);
+    QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid())
         throw UriFormatException(QStringLiteral("Invalid URI: %1").arg(url.errorString()));
     return url;
@@ -49,7 +49,7 @@ QString rebaseLoopbackUrl(const QString &base, const QUrl &loopback)
 
 QString mediaUrl(const QString &base, const QString &raw, const QString &prefix)
 {
-    const QString s = raw.trimmed();
+    QString s = raw.trimmed();
     if (s.startsWith(QLatin1String("http://")) || s.startsWith(QLatin1String("https://"))) {
         const QUrl url = parseOrThrow(s);
         if (isLoopbackHost(url.host()))
