@@ -43,31 +43,36 @@ ApplicationWindow {
         source: "OverlayLayer.qml"
     }
 
-    Pane {
-        objectName: "notice"
-        visible: App.notice.length > 0
+    // Built only while there is a notice: its controls would otherwise cost the first frame.
+    Loader {
+        active: App.notice.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 96
         width: Math.min(parent.width - 48, 560)
-        Material.elevation: 6
+        sourceComponent: Pane {
+            objectName: "notice"
+            Material.elevation: 6
 
-        Row {
-            spacing: 12
-            width: parent.width
+            Row {
+                spacing: 12
+                width: parent.width
 
-            Label {
-                width: parent.width - dismiss.width - parent.spacing
-                anchors.verticalCenter: parent.verticalCenter
-                wrapMode: Text.WordWrap
-                text: App.notice
-            }
-            Button {
-                id: dismiss
-                flat: true
-                text: qsTr("OK")
-                font.capitalization: Font.MixedCase
-                onClicked: App.notice = ""
+                Label {
+                    objectName: "noticeText"
+                    width: parent.width - dismiss.width - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    wrapMode: Text.WordWrap
+                    text: App.notice
+                }
+                Button {
+                    id: dismiss
+                    objectName: "noticeDismiss"
+                    flat: true
+                    text: qsTr("OK")
+                    font.capitalization: Font.MixedCase
+                    onClicked: App.notice = ""
+                }
             }
         }
     }

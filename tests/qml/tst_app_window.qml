@@ -1,0 +1,35 @@
+import QtQuick
+import QtTest
+import Calyra.App
+
+// The window's own notice: built while there is one, gone once dismissed.
+TestCase {
+    name: "AppWindow"
+    when: windowShown
+
+    Component {
+        id: windowComponent
+        CalyraApp {}
+    }
+
+    function cleanup() {
+        App.notice = ""
+    }
+
+    function test_noticeShowsAndDismisses() {
+        const window = createTemporaryObject(windowComponent, null)
+        verify(window)
+        compare(findChild(window.contentItem, "notice"), null)
+
+        App.notice = "Les identifiants restent en mémoire."
+        const notice = findChild(window.contentItem, "notice")
+        verify(notice)
+        tryVerify(() => notice.visible && notice.height > 0)
+        const label = findChild(notice, "noticeText")
+        compare(label.text, "Les identifiants restent en mémoire.")
+
+        mouseClick(findChild(notice, "noticeDismiss"))
+        compare(App.notice, "")
+        tryVerify(() => findChild(window.contentItem, "notice") === null)
+    }
+}
