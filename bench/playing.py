@@ -25,7 +25,7 @@ import time
 import urllib.parse
 import urllib.request
 
-from startup import Bench, Lines, cpu_seconds, in_private_session, pss_kib, tree, xdotool
+from startup import Bench, Lines, cpu_seconds, in_private_session, now_ms, pss_kib, tree, xdotool
 
 TRACK = "t31"
 STREAM = re.compile(r"(/\S*/stream/" + TRACK + r"\S*)")
@@ -66,7 +66,16 @@ class Playing(Bench):
         lines.wait_for("location /player", 10)
         time.sleep(1)
         self.click_lyrics_tab(window)
+        # Playing, the seek bar and the lyrics draw (after the click's own hover frames); a still
+        # window means Space came before the track was ready.
+        since = now_ms()
         time.sleep(self.args.settle)
+        if not lines.frames(since + 1000):
+            self.press(window, "space")
+            since = now_ms()
+            time.sleep(self.args.settle)
+            if not lines.frames(since + 1000):
+                raise RuntimeError("the full player drew nothing: playback did not start")
         if self.args.picture:
             subprocess.run(["import", "-window", "root", self.args.picture], check=False)
         shown = self.cpu_over(lambda: tree(app.pid))
