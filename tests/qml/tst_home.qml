@@ -180,6 +180,21 @@ Item {
             compare(TestApp.queueTitles(), root.tracks(data.tracks).map(track => track.title))
         }
 
+        // A right click is no tap: none of the home's controls plays or opens anything with it.
+        function test_rightClickActsOnNothing_data() {
+            return [
+                { tag: "recent row", control: "recentRow1" },
+                { tag: "recent row's button", control: "recentPlay1" },
+            ]
+        }
+
+        function test_rightClickActsOnNothing(data) {
+            TestApp.loadQueue([])
+            const screen = homeWith(3, 0)
+            mouseClick(findChild(screen, data.control), 10, 10, Qt.RightButton)
+            compare(TestApp.queueTitles(), [])
+        }
+
         function test_tooltipOfRecentRow() {
             TestServer.envelope(root.tracksPath, [{ id: "n", title: "Nuit", artist: "X" }])
             TestServer.envelope(root.albumsPath, [])

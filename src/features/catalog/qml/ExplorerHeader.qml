@@ -38,9 +38,7 @@ ColumnLayout {
         TapHandler {
             onTapped: header.searchRequested()
         }
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
+        PointingCursor {}
 
         RowLayout {
             anchors.fill: parent

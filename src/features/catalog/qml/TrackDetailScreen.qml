@@ -80,9 +80,7 @@ Item {
                     TapHandler {
                         onTapped: track.findAlbum()
                     }
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
-                    }
+                    PointingCursor {}
                 }
                 Label {
                     objectName: "trackDuration"

@@ -23,9 +23,7 @@ AbstractButton {
     Keys.onEnterPressed: card.clicked()
     onClicked: App.router.push("/catalog/album/" + card.model.id)
 
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
-    }
+    PointingCursor {}
 
     background: Rectangle {
         radius: 14

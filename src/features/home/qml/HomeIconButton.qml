@@ -23,9 +23,7 @@ AbstractButton {
     Keys.onReturnPressed: button.clicked()
     Keys.onEnterPressed: button.clicked()
 
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
-    }
+    PointingCursor {}
 
     background: Rectangle {
         radius: width / 2

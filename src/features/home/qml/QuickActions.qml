@@ -44,9 +44,7 @@ Item {
                 Keys.onEnterPressed: tile.clicked()
                 onClicked: App.router.go(modelData.location)
 
-                HoverHandler {
-                    cursorShape: Qt.PointingHandCursor
-                }
+                PointingCursor {}
 
                 background: Rectangle {
                     radius: 14

@@ -50,9 +50,7 @@ ColumnLayout {
             Keys.onEnterPressed: row.clicked()
             onClicked: panel.play(row.index)
 
-            HoverHandler {
-                cursorShape: Qt.PointingHandCursor
-            }
+            PointingCursor {}
 
             background: Rectangle {
                 radius: 14
