@@ -22,13 +22,12 @@ Usage: bench/large_library.py [--build DIR] [--tracks N] [--scroll-seconds S]   
 
 import argparse
 import os
-import shutil
 import statistics
 import subprocess
 import sys
 import time
 
-from startup import Bench, in_private_session, now_ms, percentile, pss_kib, tree, xdotool, ROOT
+from startup import Bench, in_private_session, now_ms, percentile, pss_kib, require_tools, tree, xdotool, ROOT
 
 FRAME_BUDGET_MS = 1000 / 60
 
@@ -177,8 +176,7 @@ def main():
     parser.add_argument("--verbose", action="store_true", help="echo the app's log")
     argv = sys.argv[1:]
     args = parser.parse_args(argv)
-    if shutil.which("xdotool") is None or shutil.which("Xvfb") is None:
-        sys.exit("xdotool and Xvfb are needed: scripts/setup.sh installs them")
+    require_tools(("xdotool", "Xvfb"))
     in_private_session(argv)
 
     bench = LargeLibrary(args)

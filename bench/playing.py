@@ -18,14 +18,13 @@ import argparse
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 import urllib.parse
 import urllib.request
 
-from startup import Bench, Lines, cpu_seconds, in_private_session, now_ms, pss_kib, tree, xdotool
+from startup import Bench, Lines, cpu_seconds, in_private_session, now_ms, pss_kib, require_tools, tree, xdotool
 
 TRACK = "t31"
 STREAM = re.compile(r"(/\S*/stream/" + TRACK + r"\S*)")
@@ -151,9 +150,7 @@ def main():
     parser.add_argument("--verbose", action="store_true", help="echo the app's log")
     argv = sys.argv[1:]
     args = parser.parse_args(argv)
-    for tool in ("xdotool", "Xvfb", "mpv", "openbox"):
-        if shutil.which(tool) is None:
-            sys.exit(f"{tool} is needed: scripts/setup.sh --bench installs it")
+    require_tools(("xdotool", "Xvfb", "mpv", "openbox"), "scripts/setup.sh --bench")
     in_private_session(argv)
 
     bench = Playing(args)

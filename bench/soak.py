@@ -25,13 +25,12 @@ Usage: bench/soak.py [--build DIR] [--minutes N] [--query TEXT]   (needs a build
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
 from playing import Playing
-from startup import cpu_seconds, in_private_session, pss_by_mapping, pss_kib, tree, xdotool
+from startup import cpu_seconds, in_private_session, pss_by_mapping, pss_kib, require_tools, tree, xdotool
 
 WIDTH, HEIGHT = 1400, 860
 SESSION_ID = "demo-session"
@@ -257,9 +256,7 @@ def main():
     parser.add_argument("--first-row-y", type=int, default=100, help=argparse.SUPPRESS)
     argv = sys.argv[1:]
     args = parser.parse_args(argv)
-    for tool in ("xdotool", "Xvfb", "openbox", "gdbus"):
-        if shutil.which(tool) is None:
-            sys.exit(f"{tool} is needed: scripts/setup.sh --bench installs it")
+    require_tools(("xdotool", "Xvfb", "openbox", "gdbus"), "scripts/setup.sh --bench")
     in_private_session(argv)
 
     bench = Soak(args)

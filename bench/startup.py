@@ -62,6 +62,13 @@ def in_private_session(argv):
     return True
 
 
+def require_tools(tools, setup="scripts/setup.sh"):
+    """Ends the run with what to install when one of the programs the benchmark drives is missing."""
+    for tool in tools:
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is needed: {setup} installs it")
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -354,8 +361,7 @@ def main():
     parser.add_argument("--first-track-y", type=int, default=200, help=argparse.SUPPRESS)
     argv = sys.argv[1:]
     args = parser.parse_args(argv)
-    if shutil.which("xdotool") is None or shutil.which("Xvfb") is None:
-        sys.exit("xdotool and Xvfb are needed: scripts/setup.sh installs them")
+    require_tools(("xdotool", "Xvfb"))
     in_private_session(argv)
 
     bench = Bench(args)
