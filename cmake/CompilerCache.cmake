@@ -1,0 +1,17 @@
+# Compiles through ccache when it is installed, unless the caller chose a launcher of their own
+# (-DCMAKE_CXX_COMPILER_LAUNCHER=...) or turned it off (-DCALYRA_CCACHE=OFF).
+#
+# The targets compile with precompiled headers, which ccache caches only with these sloppiness
+# settings: the header is passed with -include (so ccache can find and hash the .gch), and the .gch
+# is always newer than the compile that made it.
+option(CALYRA_CCACHE "Compile through ccache when it is installed" ON)
+if(CALYRA_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCHER})
+  find_program(CALYRA_CCACHE_PROGRAM ccache)
+  if(CALYRA_CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        ${CMAKE_COMMAND} -E env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${CALYRA_CCACHE_PROGRAM})
+    message(STATUS "Compiling through ${CALYRA_CCACHE_PROGRAM}")
+  endif()
+endif()
