@@ -99,5 +99,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CompositionRootTest)
+CALYRA_TEST_GUILESS_MAIN(CompositionRootTest)
 #include "tst_composition_root.moc"

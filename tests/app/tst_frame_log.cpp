@@ -80,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FrameLogTest)
+CALYRA_TEST_MAIN(FrameLogTest)
 #include "tst_frame_log.moc"

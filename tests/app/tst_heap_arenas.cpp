@@ -67,5 +67,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(HeapArenasTest)
+CALYRA_TEST_APPLESS_MAIN(HeapArenasTest)
 #include "tst_heap_arenas.moc"

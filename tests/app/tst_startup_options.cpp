@@ -64,5 +64,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(StartupOptionsTest)
+CALYRA_TEST_GUILESS_MAIN(StartupOptionsTest)
 #include "tst_startup_options.moc"

@@ -86,5 +86,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(WindowPlacementTest)
+CALYRA_TEST_MAIN(WindowPlacementTest)
 #include "tst_window_placement.moc"

@@ -333,5 +333,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FaultScenariosTest)
+CALYRA_TEST_GUILESS_MAIN(FaultScenariosTest)
 #include "tst_faults.moc"

@@ -263,5 +263,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(BootstrapTest)
+CALYRA_TEST_GUILESS_MAIN(BootstrapTest)
 #include "tst_bootstrap.moc"

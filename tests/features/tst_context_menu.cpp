@@ -417,5 +417,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ContextMenuTest)
+CALYRA_TEST_GUILESS_MAIN(ContextMenuTest)
 #include "tst_context_menu.moc"

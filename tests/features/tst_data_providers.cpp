@@ -182,5 +182,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DataProvidersTest)
+CALYRA_TEST_GUILESS_MAIN(DataProvidersTest)
 #include "tst_data_providers.moc"

@@ -225,5 +225,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FavoritesTest)
+CALYRA_TEST_GUILESS_MAIN(FavoritesTest)
 #include "tst_favorites.moc"

@@ -72,5 +72,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LyricsPresentationTest)
+CALYRA_TEST_GUILESS_MAIN(LyricsPresentationTest)
 #include "tst_lyrics_presentation.moc"

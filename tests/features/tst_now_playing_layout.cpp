@@ -45,5 +45,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(NowPlayingLayoutTest)
+CALYRA_TEST_GUILESS_MAIN(NowPlayingLayoutTest)
 #include "tst_now_playing_layout.moc"

@@ -422,5 +422,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlayer)
+CALYRA_TEST_GUILESS_MAIN(TestPlayer)
 #include "tst_player.moc"

@@ -192,5 +192,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PlaylistsActionsTest)
+CALYRA_TEST_GUILESS_MAIN(PlaylistsActionsTest)
 #include "tst_playlists_actions.moc"

@@ -251,5 +251,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RepositoriesTest)
+CALYRA_TEST_GUILESS_MAIN(RepositoriesTest)
 #include "tst_repositories.moc"

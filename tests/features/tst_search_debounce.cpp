@@ -135,6 +135,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SearchDebounceTest)
+CALYRA_TEST_GUILESS_MAIN(SearchDebounceTest)
 
 #include "tst_search_debounce.moc"

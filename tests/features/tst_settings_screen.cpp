@@ -349,5 +349,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SettingsScreenTest)
+CALYRA_TEST_MAIN(SettingsScreenTest)
 #include "tst_settings_screen.moc"

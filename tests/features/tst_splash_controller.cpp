@@ -113,5 +113,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SplashControllerTest)
+CALYRA_TEST_GUILESS_MAIN(SplashControllerTest)
 #include "tst_splash_controller.moc"

@@ -325,5 +325,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SsoControllerTest)
+CALYRA_TEST_GUILESS_MAIN(SsoControllerTest)
 #include "tst_sso_controller.moc"

@@ -674,5 +674,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TesselTest)
+CALYRA_TEST_GUILESS_MAIN(TesselTest)
 #include "tst_tessel.moc"

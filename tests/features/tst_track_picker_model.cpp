@@ -102,5 +102,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TrackPickerModelTest)
+CALYRA_TEST_GUILESS_MAIN(TrackPickerModelTest)
 #include "tst_track_picker_model.moc"

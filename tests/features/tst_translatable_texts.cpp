@@ -81,5 +81,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTranslatableTexts)
+CALYRA_TEST_GUILESS_MAIN(TstTranslatableTexts)
 #include "tst_translatable_texts.moc"

@@ -275,5 +275,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(UpdatePromptTest)
+CALYRA_TEST_GUILESS_MAIN(UpdatePromptTest)
 #include "tst_update_prompt.moc"

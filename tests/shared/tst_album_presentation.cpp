@@ -80,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AlbumPresentationTest)
+CALYRA_TEST_GUILESS_MAIN(AlbumPresentationTest)
 #include "tst_album_presentation.moc"

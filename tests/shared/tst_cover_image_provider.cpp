@@ -301,5 +301,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CoverImageProviderTest)
+CALYRA_TEST_GUILESS_MAIN(CoverImageProviderTest)
 #include "tst_cover_image_provider.moc"

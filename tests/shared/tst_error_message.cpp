@@ -66,5 +66,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ErrorMessageTest)
+CALYRA_TEST_GUILESS_MAIN(ErrorMessageTest)
 #include "tst_error_message.moc"

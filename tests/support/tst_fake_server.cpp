@@ -292,5 +292,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FakeServerTest)
+CALYRA_TEST_GUILESS_MAIN(FakeServerTest)
 #include "tst_fake_server.moc"

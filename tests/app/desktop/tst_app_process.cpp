@@ -151,5 +151,5 @@ private:
     QTemporaryDir m_home;
 };
 
-QTEST_GUILESS_MAIN(AppProcessTest)
+CALYRA_TEST_GUILESS_MAIN(AppProcessTest)
 #include "tst_app_process.moc"

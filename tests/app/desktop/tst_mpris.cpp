@@ -369,5 +369,5 @@ private:
     int m_quit = 0;
 };
 
-QTEST_MAIN(MprisTest)
+CALYRA_TEST_MAIN(MprisTest)
 #include "tst_mpris.moc"

@@ -135,5 +135,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MprisMetadataTest)
+CALYRA_TEST_GUILESS_MAIN(MprisMetadataTest)
 #include "tst_mpris_metadata.moc"

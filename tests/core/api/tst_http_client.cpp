@@ -498,5 +498,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(HttpClientTest)
+CALYRA_TEST_GUILESS_MAIN(HttpClientTest)
 #include "tst_http_client.moc"

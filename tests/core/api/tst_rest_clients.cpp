@@ -315,5 +315,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RestClientsTest)
+CALYRA_TEST_GUILESS_MAIN(RestClientsTest)
 #include "tst_rest_clients.moc"

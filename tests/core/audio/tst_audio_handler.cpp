@@ -372,5 +372,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAudioHandler)
+CALYRA_TEST_GUILESS_MAIN(TestAudioHandler)
 #include "tst_audio_handler.moc"

@@ -173,5 +173,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AudioPlaybackTest)
+CALYRA_TEST_GUILESS_MAIN(AudioPlaybackTest)
 #include "tst_audio_playback.moc"

@@ -338,5 +338,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAudioPlayer)
+CALYRA_TEST_GUILESS_MAIN(TestAudioPlayer)
 #include "tst_audio_player.moc"

@@ -553,5 +553,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MpvBackendTest)
+CALYRA_TEST_GUILESS_MAIN(MpvBackendTest)
 #include "tst_mpv_backend.moc"

@@ -187,5 +187,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CalyraCastMediaTransformerTest)
+CALYRA_TEST_GUILESS_MAIN(CalyraCastMediaTransformerTest)
 #include "tst_calyra_cast_media_transformer.moc"

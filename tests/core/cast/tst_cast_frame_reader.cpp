@@ -195,5 +195,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCastFrameReader)
+CALYRA_TEST_GUILESS_MAIN(TestCastFrameReader)
 #include "tst_cast_frame_reader.moc"

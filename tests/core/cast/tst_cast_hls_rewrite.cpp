@@ -79,5 +79,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CastHlsRewriteTest)
+CALYRA_TEST_GUILESS_MAIN(CastHlsRewriteTest)
 #include "tst_cast_hls_rewrite.moc"

@@ -856,5 +856,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CastHttpProxyTest)
+CALYRA_TEST_GUILESS_MAIN(CastHttpProxyTest)
 #include "tst_cast_http_proxy.moc"

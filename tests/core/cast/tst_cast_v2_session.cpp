@@ -585,5 +585,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCastV2Session)
+CALYRA_TEST_GUILESS_MAIN(TestCastV2Session)
 #include "tst_cast_v2_session.moc"

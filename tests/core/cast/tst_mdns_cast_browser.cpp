@@ -176,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MdnsCastBrowserTest)
+CALYRA_TEST_GUILESS_MAIN(MdnsCastBrowserTest)
 #include "tst_mdns_cast_browser.moc"

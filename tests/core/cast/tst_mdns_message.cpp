@@ -257,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MdnsMessageTest)
+CALYRA_TEST_GUILESS_MAIN(MdnsMessageTest)
 #include "tst_mdns_message.moc"

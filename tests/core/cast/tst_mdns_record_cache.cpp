@@ -195,5 +195,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MdnsRecordCacheTest)
+CALYRA_TEST_GUILESS_MAIN(MdnsRecordCacheTest)
 #include "tst_mdns_record_cache.moc"

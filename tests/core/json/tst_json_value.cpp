@@ -54,5 +54,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonValue)
+CALYRA_TEST_GUILESS_MAIN(TestJsonValue)
 #include "tst_json_value.moc"

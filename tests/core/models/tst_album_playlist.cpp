@@ -232,5 +232,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AlbumPlaylistTest)
+CALYRA_TEST_GUILESS_MAIN(AlbumPlaylistTest)
 #include "tst_album_playlist.moc"

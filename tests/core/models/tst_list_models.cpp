@@ -143,5 +143,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ListModelsTest)
+CALYRA_TEST_GUILESS_MAIN(ListModelsTest)
 #include "tst_list_models.moc"

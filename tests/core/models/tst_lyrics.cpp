@@ -148,5 +148,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LyricsTest)
+CALYRA_TEST_GUILESS_MAIN(LyricsTest)
 #include "tst_lyrics.moc"

@@ -115,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ResumeInfoTest)
+CALYRA_TEST_GUILESS_MAIN(ResumeInfoTest)
 #include "tst_resume_info.moc"

@@ -314,5 +314,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TrackTest)
+CALYRA_TEST_GUILESS_MAIN(TrackTest)
 #include "tst_track.moc"

@@ -191,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RouterTest)
+CALYRA_TEST_GUILESS_MAIN(RouterTest)
 #include "tst_router.moc"

@@ -117,5 +117,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DataSourceTest)
+CALYRA_TEST_GUILESS_MAIN(DataSourceTest)
 #include "tst_data_source.moc"

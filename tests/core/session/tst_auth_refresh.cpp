@@ -245,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AuthRefreshTest)
+CALYRA_TEST_GUILESS_MAIN(AuthRefreshTest)
 #include "tst_auth_refresh.moc"

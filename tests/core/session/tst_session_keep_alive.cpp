@@ -85,5 +85,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SessionKeepAliveTest)
+CALYRA_TEST_GUILESS_MAIN(SessionKeepAliveTest)
 #include "tst_session_keep_alive.moc"

@@ -321,5 +321,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PreferenceStoreTest)
+CALYRA_TEST_GUILESS_MAIN(PreferenceStoreTest)
 #include "tst_preference_store.moc"

@@ -334,5 +334,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SettingsRepositoryTest)
+CALYRA_TEST_GUILESS_MAIN(SettingsRepositoryTest)
 #include "tst_settings_repository.moc"

@@ -337,5 +337,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ThemeModeTest)
+CALYRA_TEST_MAIN(ThemeModeTest)
 #include "tst_theme_mode.moc"

@@ -265,5 +265,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ThemePaletteTest)
+CALYRA_TEST_GUILESS_MAIN(ThemePaletteTest)
 #include "tst_theme_palette.moc"

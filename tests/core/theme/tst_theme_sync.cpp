@@ -209,5 +209,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ThemeSyncTest)
+CALYRA_TEST_GUILESS_MAIN(ThemeSyncTest)
 #include "tst_theme_sync.moc"

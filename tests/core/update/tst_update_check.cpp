@@ -322,5 +322,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(UpdateCheckTest)
+CALYRA_TEST_GUILESS_MAIN(UpdateCheckTest)
 #include "tst_update_check.moc"

@@ -399,5 +399,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(UpdateDownloadTest)
+CALYRA_TEST_GUILESS_MAIN(UpdateDownloadTest)
 #include "tst_update_download.moc"

@@ -99,5 +99,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ClockTest)
+CALYRA_TEST_GUILESS_MAIN(ClockTest)
 #include "tst_clock.moc"

@@ -38,5 +38,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DevServerTest)
+CALYRA_TEST_GUILESS_MAIN(DevServerTest)
 #include "tst_dev_server.moc"

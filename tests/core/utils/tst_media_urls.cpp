@@ -245,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MediaUrlsTest)
+CALYRA_TEST_GUILESS_MAIN(MediaUrlsTest)
 #include "tst_media_urls.moc"

@@ -53,5 +53,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TimeFormatTest)
+CALYRA_TEST_GUILESS_MAIN(TimeFormatTest)
 #include "tst_time_format.moc"

@@ -97,5 +97,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCastingEndToEnd)
+CALYRA_TEST_GUILESS_MAIN(TestCastingEndToEnd)
 #include "tst_casting_end_to_end.moc"

@@ -585,5 +585,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(GoogleCastControllerTest)
+CALYRA_TEST_GUILESS_MAIN(GoogleCastControllerTest)
 #include "tst_google_cast_controller.moc"
