@@ -1,21 +1,13 @@
 #include "core/theme/calyra_colors.h"
 #include "core/theme/text_styles.h"
 #include "core/theme/theme_palette.h"
+#include "support/theme_palette_printing.h"
 
 #include <QTest>
 
 #include <cmath>
 
 using namespace calyra;
-
-namespace calyra {
-
-char *toString(const ThemePalette &palette)
-{
-    return qstrdup(palette.toJsonBytes().constData());
-}
-
-} // namespace calyra
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "core/utils/clock.h"
 #include "support/api_harness.h"
 #include "support/await.h"
+#include "support/theme_palette_printing.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +18,6 @@ using namespace calyra;
 using namespace calyra::test;
 
 Q_DECLARE_METATYPE(calyra::test::FakeResponse)
-
-namespace calyra {
-
-char *toString(const ThemePalette &palette)
-{
-    return qstrdup(palette.toJsonBytes().constData());
-}
-
-} // namespace calyra
 
 namespace {
 
