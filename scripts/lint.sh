@@ -24,7 +24,17 @@ fi
 ((${#files[@]})) || exit 0
 
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+commands=$(mktemp -d)
+trap 'rm -rf "$log" "$commands"' EXIT
+# The build's precompiled headers are GCC's, which clang cannot read: give clang-tidy the compile
+# commands without them (our sources include what they use).
+python3 - "$build_dir/compile_commands.json" "$commands/compile_commands.json" <<'PY'
+import json, re, sys
+entries = json.load(open(sys.argv[1]))
+for entry in entries:
+    entry["command"] = re.sub(r" -Winvalid-pch| -include \S*cmake_pch\.hxx", "", entry["command"])
+json.dump(entries, open(sys.argv[2], "w"))
+PY
 # The build compiles with g++: clang ignores the warning flags it does not know.
 extra=-Wno-unknown-warning-option
 start=$SECONDS
@@ -34,10 +44,10 @@ if command -v run-clang-tidy >/dev/null; then
   for f in "${files[@]}"; do
     patterns+=("^$(realpath "$f" | sed 's/[.[\*^$()+?{|]/\\&/g')\$")
   done
-  run-clang-tidy -quiet -j 2 -p "$build_dir" -extra-arg="$extra" "${patterns[@]}" 2>&1 | tee "$log" || true
+  run-clang-tidy -quiet -j 2 -p "$commands" -extra-arg="$extra" "${patterns[@]}" 2>&1 | tee "$log" || true
 else
   printf '%s\0' "${files[@]}" \
-    | xargs -0 -P2 -n 1 clang-tidy --quiet -p "$build_dir" --extra-arg="$extra" 2>&1 | tee "$log" || true
+    | xargs -0 -P2 -n 1 clang-tidy --quiet -p "$commands" --extra-arg="$extra" 2>&1 | tee "$log" || true
 fi
 # run-clang-tidy colours its output: compare without the escape sequences.
 findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -cE '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' || true)
