@@ -13,6 +13,7 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qttest
+  qml6-module-qtqml qml6-module-qtqml-models
   qcoro-qt6-dev
   qtkeychain-qt6-dev libsecret-1-0
   libsimdjson-dev
