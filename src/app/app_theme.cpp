@@ -1,7 +1,6 @@
 #include "app/app_theme.h"
 
 #include "core/theme/calyra_colors.h"
-#include "core/theme/text_styles.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode_controller.h"
 
@@ -21,24 +20,6 @@ QColor withOpacity(QColor color, double opacity)
 {
     color.setAlphaF(float(opacity));
     return color;
-}
-
-QVariantMap textStylesOn(const QColor &base)
-{
-    QVariantMap styles;
-    for (const TextStyle &style : textStyles()) {
-        QFont font;
-        font.setPixelSize(qRound(style.size));
-        font.setWeight(QFont::Weight(style.weight));
-        font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
-        styles.insert(QString::fromLatin1(style.name),
-                      QVariantMap{{QStringLiteral("font"), font},
-                                  {QStringLiteral("color"), style.colorOn(base)},
-                                  {QStringLiteral("size"), style.size},
-                                  {QStringLiteral("weight"), style.weight},
-                                  {QStringLiteral("letterSpacing"), style.letterSpacing}});
-    }
-    return styles;
 }
 
 // The desktop's text size setting reaches us only as the application font's size. 9 pt is the
@@ -107,7 +88,7 @@ ThemeValues ThemeValues::lightTheme()
     v.inputRadius = 10;
     v.listTileRadius = 10;
     v.navigationBarHeight = 72;
-    v.styles = textStylesOn(text);
+    v.styles = ThemeTextStyles::on(text);
     return v;
 }
 
@@ -147,7 +128,7 @@ ThemeValues ThemeValues::darkTheme(const ThemePalette &palette)
     v.inputRadius = 14;
     v.listTileRadius = 10;
     v.navigationBarHeight = 72;
-    v.styles = textStylesOn(palette.text());
+    v.styles = ThemeTextStyles::on(palette.text());
     return v;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/theme_text_styles.h"
 #include "core/theme/color_scheme.h"
 #include "core/theme/theme_palette.h"
 
 #include <QColor>
 #include <QObject>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace calyra {
@@ -49,8 +49,7 @@ struct ThemeValues
     qreal inputRadius = 0;
     qreal listTileRadius = 0;
     qreal navigationBarHeight = 0;
-    // Per text role ("bodyMedium", ...): font, color, size, weight, letterSpacing.
-    QVariantMap styles;
+    ThemeTextStyles styles;
 
     // Fixed; ignores the palette.
     [[nodiscard]] static ThemeValues lightTheme();
@@ -126,8 +125,8 @@ class AppTheme : public QObject
     Q_PROPERTY(qreal inputRadius READ inputRadius NOTIFY changed)
     Q_PROPERTY(qreal listTileRadius READ listTileRadius NOTIFY changed)
     Q_PROPERTY(qreal navigationBarHeight READ navigationBarHeight NOTIFY changed)
-    /// Text styles by role name: each a map of font, color, size, weight and letterSpacing.
-    Q_PROPERTY(QVariantMap styles READ styles NOTIFY changed)
+    /// Text styles by role name ("bodyMedium", ...): font, color, size, weight and letterSpacing.
+    Q_PROPERTY(calyra::ThemeTextStyles styles READ styles NOTIFY changed)
     /// The listener's text size relative to the normal size (1); writable so tests can set it.
     Q_PROPERTY(qreal textScale READ textScale WRITE setTextScale NOTIFY textScaleChanged)
 
@@ -181,7 +180,7 @@ public:
     [[nodiscard]] qreal inputRadius() const { return m_values.inputRadius; }
     [[nodiscard]] qreal listTileRadius() const { return m_values.listTileRadius; }
     [[nodiscard]] qreal navigationBarHeight() const { return m_values.navigationBarHeight; }
-    [[nodiscard]] QVariantMap styles() const { return m_values.styles; }
+    [[nodiscard]] ThemeTextStyles styles() const { return m_values.styles; }
 
     [[nodiscard]] qreal textScale() const { return m_textScale; }
     void setTextScale(qreal scale);

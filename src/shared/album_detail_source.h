@@ -7,7 +7,11 @@
 namespace calyra {
 
 // One album with its tracks, for the album page.
+#ifdef Q_MOC_RUN
+class AlbumDetailSource : public calyra::DataHolder
+#else
 class AlbumDetailSource : public HeldDataHolder<Album>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT

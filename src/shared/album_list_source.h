@@ -6,7 +6,11 @@
 namespace calyra {
 
 // The catalogue's albums, in the server's order.
+#ifdef Q_MOC_RUN
+class AlbumListSource : public calyra::DataHolder
+#else
 class AlbumListSource : public HeldDataHolder<QList<Album>>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT

@@ -131,6 +131,8 @@ public:
 
 // A holder of one DataSource<T>: subclasses obtain m_held.source in attach() and take values in
 // valueArrived().
+// Subclasses name calyra::DataHolder as their base to moc (under Q_MOC_RUN), in full: this template
+// adds no meta-object, and with a base it can resolve, QML's type information knows their properties.
 template<typename T>
 class HeldDataHolder : public DataHolder
 {

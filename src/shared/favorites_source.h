@@ -6,7 +6,11 @@
 namespace calyra {
 
 // The user's favourite tracks; a favourite toggled anywhere shows here at once.
+#ifdef Q_MOC_RUN
+class FavoritesSource : public calyra::DataHolder
+#else
 class FavoritesSource : public HeldDataHolder<QList<Track>>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT

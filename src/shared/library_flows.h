@@ -7,7 +7,8 @@
 namespace calyra {
 
 // The library screen's flow: naming and creating a playlist, then opening it.
-class LibraryFlows : public ScreenFlow
+// The base named in full: QML's type registration does not look names up in our namespace.
+class LibraryFlows : public calyra::ScreenFlow
 {
     Q_OBJECT
     QML_ELEMENT

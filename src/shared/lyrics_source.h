@@ -8,7 +8,11 @@
 namespace calyra {
 
 // The lyrics of one track and how they are shown: "synced", "plain" or "unavailable".
+#ifdef Q_MOC_RUN
+class LyricsSource : public calyra::DataHolder
+#else
 class LyricsSource : public HeldDataHolder<TrackLyrics>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT

@@ -9,7 +9,11 @@
 namespace calyra {
 
 // One playlist with its tracks, for the playlist page.
+#ifdef Q_MOC_RUN
+class PlaylistDetailSource : public calyra::DataHolder
+#else
 class PlaylistDetailSource : public HeldDataHolder<Playlist>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT

@@ -17,7 +17,8 @@ class PlaylistsActions;
 
 // The playlist page's flows: renaming, deleting, adding tracks through the picker and removing
 // a track. The page presents `dialog` and answers through the calls below.
-class PlaylistFlows : public ScreenFlow
+// The base named in full: QML's type registration does not look names up in our namespace.
+class PlaylistFlows : public calyra::ScreenFlow
 {
     Q_OBJECT
     QML_ELEMENT

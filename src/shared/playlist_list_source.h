@@ -6,7 +6,11 @@
 namespace calyra {
 
 // The user's playlists.
+#ifdef Q_MOC_RUN
+class PlaylistListSource : public calyra::DataHolder
+#else
 class PlaylistListSource : public HeldDataHolder<QList<Playlist>>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT

@@ -7,7 +7,11 @@ namespace calyra {
 
 // The catalogue's tracks that match a query, in the server's order. Holds nothing while the
 // query is empty.
+#ifdef Q_MOC_RUN
+class SearchResultsSource : public calyra::DataHolder
+#else
 class SearchResultsSource : public HeldDataHolder<QList<Track>>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT

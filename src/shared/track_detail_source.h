@@ -8,7 +8,11 @@
 namespace calyra {
 
 // One track, for the track page.
+#ifdef Q_MOC_RUN
+class TrackDetailSource : public calyra::DataHolder
+#else
 class TrackDetailSource : public HeldDataHolder<Track>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT

@@ -6,7 +6,11 @@
 namespace calyra {
 
 // The catalogue's public tracks, in the server's order.
+#ifdef Q_MOC_RUN
+class TrackListSource : public calyra::DataHolder
+#else
 class TrackListSource : public HeldDataHolder<QList<Track>>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT
