@@ -22,7 +22,8 @@ class DataHolder : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(DataHolder)
+    QML_UNCREATABLE("Declare a holder of one kind: TrackListSource, AlbumDetailSource, ...")
     /// True while a load runs with neither a value nor a failure to show meanwhile.
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     /// True when the value is what to show.

@@ -4,22 +4,11 @@
 
 namespace calyra {
 
-void JointRefresh::setSources(const QList<QObject *> &sources)
-{
-    if (m_sources == sources)
-        return;
-    m_sources = sources;
-    Q_EMIT sourcesChanged();
-}
-
 void JointRefresh::refresh()
 {
     if (m_refreshing)
         return;
-    for (QObject *object : std::as_const(m_sources)) {
-        auto *holder = qobject_cast<DataHolder *>(object);
-        if (!holder)
-            continue;
+    for (DataHolder *holder : std::as_const(m_sources)) {
         m_connections.append(connect(holder, &DataHolder::refreshed, this, [this, holder](bool succeeded) {
             onRefreshed(holder, succeeded);
         }));

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "shared/data_holder.h"
+
 #include <QList>
 #include <QObject>
+#include <QQmlListProperty>
 #include <QtQml/qqmlregistration.h>
 
 namespace calyra {
-
-class DataHolder;
 
 // Pull-to-refresh over several data holders at once: refresh() refreshes each of them, and
 // `refreshing` stays true until every one has its new value, or until one of them fails.
@@ -15,28 +16,26 @@ class JointRefresh : public QObject
     Q_OBJECT
     QML_ELEMENT
     /// The data holders refreshed together (TrackListSource, AlbumListSource, ...).
-    Q_PROPERTY(QList<QObject *> sources READ sources WRITE setSources NOTIFY sourcesChanged)
+    Q_PROPERTY(QQmlListProperty<calyra::DataHolder> sources READ sources)
     /// True from refresh() until all new values have arrived or one refresh has failed.
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
 public:
     using QObject::QObject;
 
-    [[nodiscard]] QList<QObject *> sources() const { return m_sources; }
-    void setSources(const QList<QObject *> &sources);
+    [[nodiscard]] QQmlListProperty<DataHolder> sources() { return {this, &m_sources}; }
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
 
     Q_INVOKABLE void refresh();
 
 Q_SIGNALS:
-    void sourcesChanged();
     void refreshingChanged();
 
 private:
     void onRefreshed(DataHolder *holder, bool succeeded);
     void finish();
 
-    QList<QObject *> m_sources;
+    QList<DataHolder *> m_sources;
     QList<DataHolder *> m_waiting;
     QList<QMetaObject::Connection> m_connections;
     bool m_refreshing = false;

@@ -36,12 +36,13 @@ class TransportControls : public QObject
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     /// The current item's id; empty without one.
     Q_PROPERTY(QString currentTrackId READ currentTrackId NOTIFY currentTrackChanged)
+    // The milliseconds reach QML as numbers: Qt 6.4's QML tooling knows no 64-bit integer type.
     /// Position in the current item in milliseconds (0 while unknown).
-    Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY positionChanged)
+    Q_PROPERTY(double positionMs READ positionMs NOTIFY positionChanged)
     /// The player's (or receiver's) duration, else the item's, else 0.
-    Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY durationChanged)
+    Q_PROPERTY(double durationMs READ durationMs NOTIFY durationChanged)
     /// How far the stream is loaded, in milliseconds; 0 while casting (the receiver does not say).
-    Q_PROPERTY(qint64 bufferedMs READ bufferedMs NOTIFY bufferedChanged)
+    Q_PROPERTY(double bufferedMs READ bufferedMs NOTIFY bufferedChanged)
     /// Always off while casting: the receiver plays the queue in order.
     Q_PROPERTY(bool shuffleOn READ shuffleOn NOTIFY modesChanged)
     /// "none", "one", "group" or "all"; "none" while casting.

@@ -10,7 +10,8 @@ namespace calyra {
 // The tracks offered for adding to a playlist: the catalogue's tracks not already in it, in
 // catalogue order, each with a box. The ticked ids are kept in the order they were ticked, which
 // is the order they are added in.
-class TrackPickerModel : public TrackListModel
+// The base named in full: QML's type registration does not look names up in our namespace.
+class TrackPickerModel : public calyra::TrackListModel
 {
     Q_OBJECT
 

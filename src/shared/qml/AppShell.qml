@@ -22,9 +22,9 @@ Item {
     // Ctrl+F: the search screen with its field ready for typing, also when it is already shown.
     function openSearch() {
         App.router.go("/search")
-        const page = pages.currentItem
+        const page = pages.currentItem as RoutePage
         if (page && page.routeName === "search" && page.screen)
-            page.screen.focusField()
+            (page.screen as SearchScreen).focusField()
     }
 
     // Transport keys act on every page, but never on what is being typed; Space also leaves a
@@ -125,6 +125,8 @@ Item {
     }
 
     // Ctrl+1 … Ctrl+5 open the destinations in the order they are shown.
+    // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+    // qmllint disable unqualified
     Instantiator {
         model: App.router.destinations
         delegate: Shortcut {
@@ -133,6 +135,7 @@ Item {
             onActivated: shell.navigate(index)
         }
     }
+    // qmllint enable unqualified
 
     Shortcut {
         sequence: "Ctrl+F"

@@ -8,7 +8,7 @@ Item {
     id: widget
 
     /// The data holder (TrackListSource, AlbumDetailSource, ...).
-    required property QtObject source
+    required property DataHolder source
     /// True to offer "Réessayer", which makes the source load again.
     property bool retryable: false
 

@@ -17,6 +17,8 @@ Rectangle {
     Row {
         anchors.fill: parent
 
+        // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+        // qmllint disable unqualified
         Repeater {
             model: App.router.destinations
 
@@ -35,39 +37,42 @@ Rectangle {
                 onClicked: bar.selected(index)
 
                 contentItem: Item {
-                    Rectangle {
-                        id: indicator
-                        width: 64
-                        height: 32
-                        radius: 16
+                    Column {
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 12
-                        color: destination.selected
-                               ? App.theme.navigationIndicator
-                               : (destination.hovered ? Qt.alpha(App.theme.onSurface, 0.06) : "transparent")
+                        spacing: 4
 
-                        AppIcon {
-                            anchors.centerIn: parent
-                            width: 24
-                            height: 24
-                            name: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
-                            color: destination.selected ? App.theme.navigationSelected : App.theme.navigationUnselectedIcon
+                        Rectangle {
+                            width: 64
+                            height: 32
+                            radius: 16
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            color: destination.selected
+                                   ? App.theme.navigationIndicator
+                                   : (destination.hovered ? Qt.alpha(App.theme.onSurface, 0.06) : "transparent")
+
+                            AppIcon {
+                                anchors.centerIn: parent
+                                width: 24
+                                height: 24
+                                name: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
+                                color: destination.selected ? App.theme.navigationSelected : App.theme.navigationUnselectedIcon
+                            }
                         }
-                    }
 
-                    Label {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        anchors.top: indicator.bottom
-                        anchors.topMargin: 4
-                        text: destination.modelData.label
-                        font.pixelSize: 11
-                        font.weight: destination.selected ? Font.Bold : Font.Medium
-                        color: destination.selected ? App.theme.navigationSelected : App.theme.navigationUnselectedLabel
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: destination.modelData.label
+                            font.pixelSize: 11
+                            font.weight: destination.selected ? Font.Bold : Font.Medium
+                            color: destination.selected ? App.theme.navigationSelected : App.theme.navigationUnselectedLabel
+                        }
                     }
                 }
 
                 background: null
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -73,6 +73,8 @@ Rectangle {
             y: Math.max(0, (destinationsArea.height - height) * (1 - 0.55) / 2)
             spacing: 4
 
+            // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+            // qmllint disable unqualified
             Repeater {
                 model: App.router.destinations
 
@@ -89,6 +91,7 @@ Rectangle {
                     onClicked: rail.selected(index)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

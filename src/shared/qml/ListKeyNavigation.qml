@@ -14,7 +14,7 @@ import Calyra.App
 Item {
     id: nav
 
-    required property Flickable view
+    required property ItemView view
     /// Corner radius of the ring, to match the delegates' own.
     property real radius: 14
     /// True while the current item is shown as the keyboard's: after a key or a Tab into the
@@ -32,14 +32,14 @@ Item {
         if (!nav.grid)
             return 1
         const width = nav.view.width - nav.view.leftMargin - nav.view.rightMargin
-        return Math.max(1, Math.floor((width + 0.5) / nav.view.cellWidth))
+        return Math.max(1, Math.floor((width + 0.5) / (nav.view as GridView).cellWidth))
     }
 
     function rowsPerPage() {
         const v = nav.view
         const room = v.height - v.topMargin - v.bottomMargin
         if (nav.grid)
-            return Math.max(1, Math.floor(room / v.cellHeight))
+            return Math.max(1, Math.floor(room / (v as GridView).cellHeight))
         const item = v.currentItem
         const rowHeight = item && item.height > 0 ? item.height + v.spacing : 0
         return rowHeight > 0 ? Math.max(1, Math.floor((room + v.spacing) / rowHeight)) : 1
@@ -70,7 +70,7 @@ Item {
         const focused = v.Window.activeFocusItem
         if (!focused || focused === v || focused === v.currentItem)
             return true
-        return focused.cursorPosition === undefined && nav.delegateIndexOf(focused) >= 0
+        return !("cursorPosition" in focused) && nav.delegateIndexOf(focused) >= 0
     }
 
     // The index of the delegate an item is in, else -1.
@@ -197,7 +197,7 @@ Item {
     function clickedIndex() {
         const v = nav.view
         const focused = v.Window.activeFocusItem
-        if (!focused || focused === v || focused === v.currentItem || focused.cursorPosition !== undefined)
+        if (!focused || focused === v || focused === v.currentItem || "cursorPosition" in focused)
             return -1
         return nav.delegateIndexOf(focused)
     }

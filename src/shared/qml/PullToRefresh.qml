@@ -1,29 +1,31 @@
 import QtQuick
 import QtQuick.Controls
 
-// Pull a list down past its top and let go to refresh its data holder; the indicator spins until
-// the new list (or failure) has arrived.
+// Pull a list down past its top and let go to ask for a refresh (of a data holder or a joint
+// refresh); the indicator spins while `refreshing` says the new list (or failure) is awaited.
 BusyIndicator {
     id: pull
 
     required property Flickable flickable
-    /// The data holder to refresh.
-    required property QtObject source
+    /// True while the refresh asked for runs.
+    required property bool refreshing
     property real threshold: 72
+
+    signal refreshRequested()
 
     objectName: "refreshIndicator"
     parent: flickable.parent
     anchors.horizontalCenter: flickable.horizontalCenter
     y: flickable.y + 8
     z: 10
-    running: source !== null && source.refreshing
+    running: refreshing
     visible: running
 
     Connections {
         target: pull.flickable
         function onDragEnded() {
             if (-pull.flickable.verticalOvershoot >= pull.threshold)
-                pull.source.refresh()
+                pull.refreshRequested()
         }
     }
 }

@@ -20,37 +20,40 @@ AbstractButton {
     Accessible.name: label
 
     contentItem: Item {
-        Rectangle {
-            id: indicator
-            width: 56
-            height: 32
-            radius: 16
-            x: destination.extended ? 16 : (parent.width - width) / 2
+        Row {
+            x: destination.extended ? 16 : (parent.width - 56) / 2
             anchors.verticalCenter: parent.verticalCenter
-            color: destination.selected
-                   ? App.theme.navigationIndicator
-                   : (destination.hovered ? Qt.alpha(App.theme.onSurface, 0.06) : "transparent")
+            spacing: 12
 
-            AppIcon {
-                anchors.centerIn: parent
-                width: 24
-                height: 24
-                name: destination.selected ? destination.selectedIconName : destination.iconName
+            Rectangle {
+                width: 56
+                height: 32
+                radius: 16
+                anchors.verticalCenter: parent.verticalCenter
+                color: destination.selected
+                       ? App.theme.navigationIndicator
+                       : (destination.hovered ? Qt.alpha(App.theme.onSurface, 0.06) : "transparent")
+
+                AppIcon {
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    name: destination.selected ? destination.selectedIconName : destination.iconName
+                    color: destination.selected ? App.theme.railSelected : App.theme.railUnselected
+                }
+            }
+
+            Label {
+                visible: destination.extended
+                // To the button's right edge.
+                width: destination.availableWidth - 16 - 56 - 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: destination.label
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                font.weight: destination.selected ? Font.DemiBold : Font.Normal
                 color: destination.selected ? App.theme.railSelected : App.theme.railUnselected
             }
-        }
-
-        Label {
-            visible: destination.extended
-            anchors.left: indicator.right
-            anchors.leftMargin: 12
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            text: destination.label
-            elide: Text.ElideRight
-            font.pixelSize: 12
-            font.weight: destination.selected ? Font.DemiBold : Font.Normal
-            color: destination.selected ? App.theme.railSelected : App.theme.railUnselected
         }
     }
 

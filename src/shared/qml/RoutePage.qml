@@ -17,7 +17,7 @@ FocusScope {
     /// leaving on screen.
     property bool closing: false
     /// The route's screen.
-    readonly property Item screen: loader.item
+    readonly property Item screen: loader.item as Item
 
     readonly property var titles: ({
         "home": qsTr("Accueil"),

@@ -61,8 +61,8 @@ Item {
         anchors.fill: parent
         asynchronous: true
         fillMode: Image.PreserveAspectCrop
-        sourceSize: Qt.size(Math.ceil(artwork.width * Screen.devicePixelRatio),
-                            Math.ceil(artwork.height * Screen.devicePixelRatio))
+        sourceSize.width: Math.ceil(artwork.width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(artwork.height * Screen.devicePixelRatio)
         // Asked for once laid out, at the size drawn.
         source: artwork.width > 0 && artwork.height > 0
                 ? Covers.imageSource(artwork.address, Covers.generation, artwork.radius, artwork.width) : ""

@@ -90,7 +90,6 @@ ItemDelegate {
         }
 
         ToolButton {
-            id: remove
             objectName: "removeButton"
             visible: tile.removable
             implicitWidth: 40

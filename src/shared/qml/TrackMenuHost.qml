@@ -17,7 +17,8 @@ Item {
     // A popup closed by a tap outside or Escape ends the flow; one closed by a choice does not
     // (the choice moved the phase on). Looked at once the choice has been handled.
     function closedWithout(menu, phase) {
-        Qt.callLater(function() {
+        // Qt 6.4's type information lists callLater as a value, not as the method it is.
+        Qt.callLater(function() { // qmllint disable type
             if (menu && menu.phase === phase)
                 menu.dismiss()
         })

@@ -58,7 +58,8 @@ Rectangle {
                 Layout.preferredWidth: 120
                 Layout.preferredHeight: 120
                 source: "qrc:/qt/qml/Calyra/App/app/assets/images/logo_calyra.png"
-                sourceSize: Qt.size(240, 240)
+                sourceSize.width: 240
+                sourceSize.height: 240
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true

@@ -344,6 +344,8 @@ Drawer {
             model: Casting.connected ? [] : Casting.devices
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ThinScrollBar {}
+            // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+            // qmllint disable unqualified
             delegate: Column {
                 id: tile
                 required property var modelData
@@ -365,6 +367,7 @@ Drawer {
                     onClicked: Casting.connectDevice(tile.index)
                 }
             }
+            // qmllint enable unqualified
         }
 
         Label {

@@ -44,6 +44,8 @@ Item {
                 onActivated: (index) => Playback.playFromList(album.tracks, index)
             }
 
+            // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+            // qmllint disable unqualified
             header: ColumnLayout {
                 width: list.width
                 spacing: 0
@@ -142,6 +144,7 @@ Item {
                 focusPolicy: Qt.ClickFocus
                 onTapped: Playback.playFromList(album.tracks, entry.index)
             }
+            // qmllint enable unqualified
         }
     }
 }

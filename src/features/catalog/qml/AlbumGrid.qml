@@ -44,6 +44,8 @@ GridView {
         onActivated: (index) => grid.itemAtIndex(index).open()
     }
 
+    // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+    // qmllint disable unqualified
     delegate: Item {
         id: cell
         required property int index
@@ -70,9 +72,11 @@ GridView {
             artist: cell.artist
         }
     }
+    // qmllint enable unqualified
 
     PullToRefresh {
         flickable: grid
-        source: grid.source
+        refreshing: grid.source !== null && grid.source.refreshing
+        onRefreshRequested: grid.source.refresh()
     }
 }

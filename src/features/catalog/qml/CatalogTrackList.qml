@@ -24,6 +24,8 @@ ListView {
         onActivated: (index) => Playback.playFromList(list.model, index)
     }
 
+    // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+    // qmllint disable unqualified
     delegate: Item {
         id: entry
         required property int index
@@ -60,10 +62,12 @@ ListView {
             }
         }
     }
+    // qmllint enable unqualified
 
     PullToRefresh {
         flickable: list
-        source: list.source
+        refreshing: list.source !== null && list.source.refreshing
+        onRefreshRequested: list.source.refresh()
     }
 
     DrawnMark {

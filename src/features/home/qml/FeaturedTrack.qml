@@ -9,7 +9,7 @@ Item {
     id: featured
 
     /// The track list and the row shown.
-    required property QtObject tracks
+    required property TrackListModel tracks
     required property int index
     required property string title
     required property string artist
@@ -31,8 +31,9 @@ Item {
             readonly property real spread: 2 + index * 3.5
             x: -spread
             y: 14 - spread * 0.6
-            width: featured.width + 2 * spread
-            height: featured.height + 1.2 * spread
+            // Repeated into the card's own item.
+            width: parent.width + 2 * spread
+            height: parent.height + 1.2 * spread
             radius: 16 + spread
             color: "black"
             opacity: 0.035

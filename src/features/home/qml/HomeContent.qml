@@ -8,8 +8,8 @@ import Calyra.App
 ColumnLayout {
     id: content
 
-    required property QtObject tracks
-    required property QtObject albums
+    required property TrackListModel tracks
+    required property AlbumListModel albums
     /// True when the window is wide: featured track and latest additions side by side.
     required property bool wide
 
@@ -37,12 +37,15 @@ ColumnLayout {
                 sourceModel: content.tracks
                 limit: 1
             }
+            // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+            // qmllint disable unqualified
             delegate: FeaturedTrack {
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: content.wide ? (content.width - 20) * 6 / 11 : content.width
                 tracks: content.tracks
                 onPlay: content.play(0)
             }
+            // qmllint enable unqualified
         }
         RecentPanel {
             Layout.alignment: Qt.AlignTop
@@ -101,8 +104,11 @@ ColumnLayout {
             sourceModel: content.albums
             limit: 8
         }
+        // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+        // qmllint disable unqualified
         delegate: AlbumCard {
             albums: content.albums
         }
+        // qmllint enable unqualified
     }
 }

@@ -68,13 +68,16 @@ Item {
 
     PullToRefresh {
         flickable: page
-        source: pageRefresh
+        refreshing: pageRefresh.refreshing
+        onRefreshRequested: pageRefresh.refresh()
     }
 
     Component {
         id: loadingBody
         HomeLoading {}
     }
+    // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+    // qmllint disable unqualified
     Component {
         id: errorBody
         HomeError {
@@ -90,6 +93,7 @@ Item {
             onPlay: (index) => Playback.playFromList(trackSource.model, index)
         }
     }
+    // qmllint enable unqualified
 
     DrawnMark {
         screen: "home"

@@ -28,6 +28,8 @@ Item {
                 { label: qsTr("Recherche"), icon: "travel_explore_rounded", location: "/search", colour: "#FF66D6A8" },
                 { label: qsTr("Tessel"), icon: "groups_outlined", location: "/tessel", colour: "#FFFFB85C" }
             ]
+            // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+            // qmllint disable unqualified
             delegate: AbstractButton {
                 id: tile
                 required property var modelData
@@ -80,6 +82,7 @@ Item {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

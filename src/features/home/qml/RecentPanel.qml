@@ -9,7 +9,7 @@ ColumnLayout {
     id: panel
 
     /// The full track list.
-    required property QtObject tracks
+    required property TrackListModel tracks
 
     signal play(int index)
 
@@ -29,6 +29,8 @@ ColumnLayout {
             sourceModel: panel.tracks
             limit: 5
         }
+        // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+        // qmllint disable unqualified
         delegate: AbstractButton {
             id: row
             required property int index
@@ -104,5 +106,6 @@ ColumnLayout {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -40,6 +40,8 @@ Drawer {
             onActivated: (index) => list.itemAtIndex(index).clicked()
         }
 
+        // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+        // qmllint disable unqualified
         header: ItemDelegate {
             objectName: "newPlaylistRow"
             width: list.width
@@ -101,5 +103,6 @@ Drawer {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -54,6 +54,8 @@ ThemedDialog {
 
             ScrollBar.vertical: ThinScrollBar {}
 
+            // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+            // qmllint disable unqualified
             delegate: ItemDelegate {
                 id: row
                 required property int index
@@ -103,6 +105,7 @@ ThemedDialog {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -112,13 +115,13 @@ ThemedDialog {
             objectName: "cancelButton"
             text: qsTr("Annuler")
             kind: "text"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
         ThemedButton {
             objectName: "addButton"
             text: qsTr("Ajouter")
             kind: "text"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: Dialog.AcceptRole
         }
         onAccepted: {
             dialog._answered = true

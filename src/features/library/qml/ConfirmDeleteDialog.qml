@@ -38,13 +38,13 @@ ThemedDialog {
             objectName: "cancelButton"
             text: qsTr("Annuler")
             kind: "text"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
         ThemedButton {
             objectName: "confirmButton"
             text: qsTr("Supprimer")
             kind: "text"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: Dialog.AcceptRole
         }
         onAccepted: {
             dialog._answered = true

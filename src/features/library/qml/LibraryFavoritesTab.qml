@@ -47,6 +47,8 @@ Item {
                 onActivated: (index) => Playback.playFromList(favorites.model, index)
             }
 
+            // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+            // qmllint disable unqualified
             delegate: Item {
                 id: entry
                 required property int index
@@ -71,11 +73,13 @@ Item {
                     onTapped: Playback.playFromList(favorites.model, entry.index)
                 }
             }
+            // qmllint enable unqualified
         }
 
         PullToRefresh {
             flickable: list
-            source: favorites
+            refreshing: favorites.refreshing
+            onRefreshRequested: favorites.refresh()
         }
 
         DrawnMark {

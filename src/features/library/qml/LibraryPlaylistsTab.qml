@@ -33,6 +33,8 @@ Item {
 
             ScrollBar.vertical: ThinScrollBar {}
 
+            // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+            // qmllint disable unqualified
             header: Item {
                 width: list.width
                 implicitHeight: playlists.model.count === 0 ? empty.y + empty.implicitHeight : create.height + 8
@@ -78,11 +80,13 @@ Item {
                     onClicked: App.router.pushNamed("playlist-detail", { id: entry.model.id })
                 }
             }
+            // qmllint enable unqualified
         }
 
         PullToRefresh {
             flickable: list
-            source: playlists
+            refreshing: playlists.refreshing
+            onRefreshRequested: playlists.refresh()
         }
     }
 }

@@ -101,6 +101,8 @@ Item {
                 onActivated: (index) => Playback.playFromList(playlist.tracks, index)
             }
 
+            // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+            // qmllint disable unqualified
             header: Item {
                 width: list.width
                 implicitHeight: head.implicitHeight + 16
@@ -196,6 +198,7 @@ Item {
                     onRemoveRequested: flows.removeTrack(entry.model.id)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

@@ -49,13 +49,13 @@ ThemedDialog {
             objectName: "cancelButton"
             text: qsTr("Annuler")
             kind: "text"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
         ThemedButton {
             objectName: "createButton"
             text: qsTr("Créer")
             kind: "text"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: Dialog.AcceptRole
         }
         onAccepted: dialog._submit()
         onRejected: dialog.close()

@@ -60,13 +60,13 @@ ThemedDialog {
             objectName: "cancelButton"
             text: qsTr("Annuler")
             kind: "text"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
         ThemedButton {
             objectName: "saveButton"
             text: qsTr("Enregistrer")
             kind: "text"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: Dialog.AcceptRole
         }
         onAccepted: dialog._submit()
         onRejected: dialog.close()

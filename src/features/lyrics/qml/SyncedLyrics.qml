@@ -8,7 +8,7 @@ ListView {
     id: list
 
     /// The LyricsSource whose lines these are.
-    property QtObject source
+    property LyricsSource source
     property var lines: []
     /// The line last scrolled to; -1 before the first timed line.
     property int activeIndex: -1
@@ -86,6 +86,8 @@ ListView {
         onTriggered: step()
     }
 
+    // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+    // qmllint disable unqualified
     delegate: Label {
         id: line
         required property string modelData
@@ -120,4 +122,5 @@ ListView {
                        restColor.a + (activeColor.a - restColor.a) * emphasis)
         opacity: 0.55 + 0.45 * emphasis
     }
+    // qmllint enable unqualified
 }

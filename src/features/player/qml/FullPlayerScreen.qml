@@ -17,7 +17,7 @@ Item {
 
     // The dialog keeps the track it was opened for.
     function showLyricsDialog() {
-        const dialog = lyricsDialog.createObject(screen, { trackId: TransportControls.currentTrackId })
+        const dialog = lyricsDialog.createObject(screen, { trackId: TransportControls.currentTrackId }) as LyricsDialog
         dialog.open()
         return dialog
     }

@@ -114,24 +114,12 @@ Rectangle {
             }
 
             contentItem: Item {
-                AppIcon {
-                    id: playIcon
+                PopInIcon {
                     anchors.centerIn: parent
                     width: 24
                     height: 24
                     name: TransportControls.playing ? "pause_rounded" : "play_arrow_rounded"
                     color: App.theme.onPrimary
-                    // Runs only when the icon changes.
-                    onNameChanged: iconSwap.restart()
-
-                    NumberAnimation on scale {
-                        id: iconSwap
-                        running: false
-                        from: 0
-                        to: 1
-                        duration: 180
-                        easing.type: Easing.OutCubic
-                    }
                 }
             }
         }

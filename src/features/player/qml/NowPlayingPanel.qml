@@ -59,6 +59,8 @@ Flickable {
             implicitHeight: side
 
             // A soft shadow from stacked translucent rims.
+            // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+            // qmllint disable unqualified
             Repeater {
                 model: 5
                 Rectangle {
@@ -73,6 +75,7 @@ Flickable {
                     opacity: 0.025
                 }
             }
+            // qmllint enable unqualified
             TrackArtwork {
                 objectName: "playerArtwork"
                 anchors.fill: parent

@@ -21,8 +21,9 @@ Item {
             readonly property real spread: 1 + index * 2.5
             x: -spread
             y: 6 - spread * 0.5
-            width: root.width + 2 * spread
-            height: root.height + 2 * spread
+            // Repeated into the button's own item.
+            width: parent.width + 2 * spread
+            height: parent.height + 2 * spread
             radius: width / 2
             color: "black"
             opacity: 0.03
@@ -52,24 +53,13 @@ Item {
         }
 
         contentItem: Item {
-            AppIcon {
+            PopInIcon {
                 objectName: "playPauseIcon"
                 anchors.centerIn: parent
                 width: 40
                 height: 40
                 name: root.playing ? "pause_rounded" : "play_arrow_rounded"
                 color: App.theme.onPrimary
-                // Runs only when the icon changes.
-                onNameChanged: iconSwap.restart()
-
-                NumberAnimation on scale {
-                    id: iconSwap
-                    running: false
-                    from: 0
-                    to: 1
-                    duration: 180
-                    easing.type: Easing.OutCubic
-                }
             }
         }
     }

@@ -58,7 +58,7 @@ Rectangle {
             Loader {
                 objectName: "lyricsPage"
                 active: tabs.currentIndex === 1 || item !== null
-                sourceComponent: LyricsView { trackId: sidePanel.trackId }
+                sourceComponent: LyricsView { trackId: sidePanel.trackId } // qmllint disable unqualified
             }
         }
     }

@@ -135,6 +135,8 @@ FocusScope {
                     onActivated: (index) => Playback.playFromList(results.model, index)
                 }
 
+                // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+                // qmllint disable unqualified
                 delegate: TrackListTile {
                     id: entry
                     required property var model
@@ -153,6 +155,7 @@ FocusScope {
                     focusPolicy: Qt.ClickFocus
                     onTapped: Playback.playFromList(results.model, entry.index)
                 }
+                // qmllint enable unqualified
             }
         }
     }

@@ -22,6 +22,8 @@ Rectangle {
         width: parent.width
         spacing: 0
 
+        // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+        // qmllint disable unqualified
         Repeater {
             model: panel.actions
 
@@ -33,7 +35,7 @@ Rectangle {
 
                 objectName: "profileAction_" + modelData.label
                 Layout.fillWidth: true
-                implicitHeight: Math.max(56, content.implicitHeight + 16)
+                implicitHeight: Math.max(56, implicitContentHeight + 16)
                 focusPolicy: Qt.StrongFocus
                 text: modelData.label
                 onClicked: App.router.go(modelData.location)
@@ -58,7 +60,6 @@ Rectangle {
                 }
 
                 contentItem: RowLayout {
-                    id: content
                     spacing: 16
 
                     AppIcon {
@@ -85,5 +86,6 @@ Rectangle {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -15,6 +15,8 @@ Flow {
 
     spacing: 8
 
+    // Outer ids read in here are fine at run time; Qt 6.4's qmllint flags each one.
+    // qmllint disable unqualified
     Repeater {
         model: [
             { mode: "light", icon: "light_mode_outlined", label: qsTr("Clair") },
@@ -29,7 +31,7 @@ Flow {
             readonly property bool selected: selector.mode === modelData.mode
 
             objectName: "themeChip_" + modelData.mode
-            implicitWidth: chipRow.implicitWidth + 24
+            implicitWidth: implicitContentWidth + 24
             implicitHeight: 32
             focusPolicy: Qt.StrongFocus
             text: modelData.label
@@ -55,8 +57,9 @@ Flow {
             }
 
             contentItem: Item {
+                implicitWidth: childrenRect.width
+
                 Row {
-                    id: chipRow
                     anchors.centerIn: parent
                     spacing: 8
 
@@ -77,4 +80,5 @@ Flow {
             }
         }
     }
+    // qmllint enable unqualified
 }
