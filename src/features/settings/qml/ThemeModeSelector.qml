@@ -31,7 +31,10 @@ Flow {
             readonly property bool selected: selector.mode === modelData.mode
 
             objectName: "themeChip_" + modelData.mode
-            implicitWidth: implicitContentWidth + 24
+            // The row sits 12 in from either side, as the chip is only as wide as it needs.
+            leftPadding: 12
+            rightPadding: 12
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
             implicitHeight: 32
             focusPolicy: Qt.StrongFocus
             text: modelData.label
@@ -56,26 +59,21 @@ Flow {
                 }
             }
 
-            contentItem: Item {
-                implicitWidth: childrenRect.width
+            contentItem: Row {
+                spacing: 8
 
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 8
-
-                    AppIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 18
-                        height: 18
-                        name: chip.modelData.icon
-                        color: chip.selected ? App.theme.primary : App.theme.onSurface
-                    }
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: chip.modelData.label
-                        font: App.theme.styles.labelLarge.font
-                        color: App.theme.onSurface
-                    }
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    name: chip.modelData.icon
+                    color: chip.selected ? App.theme.primary : App.theme.onSurface
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: chip.modelData.label
+                    font: App.theme.styles.labelLarge.font
+                    color: App.theme.onSurface
                 }
             }
         }
