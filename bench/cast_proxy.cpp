@@ -67,7 +67,7 @@ public:
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
         QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
         QByteArray request = "GET " + url.path().toLatin1() + " HTTP/1.1\r\nHost: " + url.host().toLatin1()
-                             + "\r\nConnection: close\r\n";
+            + "\r\nConnection: close\r\n";
         if (!range.isEmpty())
             request += "Range: " + range + "\r\n";
         m_request = request + "\r\n";
@@ -149,7 +149,9 @@ double cpuMs()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    const auto ms = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -159,7 +161,8 @@ Download download(const QUrl &url)
     Reader reader(url);
     if (!spinUntil([&] { return reader.done(); }, kWaitMs) || !reader.complete())
         return {};
-    return {reader.firstByteMs(), static_cast<double>(reader.body()) / (1024.0 * 1024.0) / (reader.elapsedMs() / 1000.0),
+    return {reader.firstByteMs(),
+            static_cast<double>(reader.body()) / (1024.0 * 1024.0) / (reader.elapsedMs() / 1000.0),
             cpuMs() - cpuBefore};
 }
 
@@ -176,8 +179,7 @@ Download downloadElsewhere(const QUrl &url)
     const double cpuBefore = cpuMs();
     QProcess reader;
     reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read"), url.toString()});
-    if (!spinUntil([&] { return reader.state() == QProcess::NotRunning; }, kWaitMs)
-        || reader.exitCode() != 0)
+    if (!spinUntil([&] { return reader.state() == QProcess::NotRunning; }, kWaitMs) || reader.exitCode() != 0)
         return {};
     const QList<QByteArray> figures = reader.readAllStandardOutput().trimmed().split(' ');
     return {figures.value(0).toDouble(), figures.value(1).toDouble(), cpuMs() - cpuBefore};
@@ -202,10 +204,12 @@ int main(int argc, char **argv)
     QProcess server;
     server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
     QByteArray portLine;
-    spinUntil([&] {
-        portLine += server.readAllStandardOutput();
-        return portLine.contains('\n') || server.state() == QProcess::NotRunning;
-    }, kWaitMs);
+    spinUntil(
+        [&] {
+            portLine += server.readAllStandardOutput();
+            return portLine.contains('\n') || server.state() == QProcess::NotRunning;
+        },
+        kWaitMs);
     const int port = portLine.trimmed().toInt();
     if (port <= 0) {
         std::fprintf(stderr, "the server did not start\n");
@@ -270,9 +274,8 @@ int main(int argc, char **argv)
             }
         };
     }
-    const bool readersDone = spinUntil([&] {
-        return std::all_of(readers.begin(), readers.end(), [](const auto &r) { return r->done(); });
-    }, 300000);
+    const bool readersDone = spinUntil(
+        [&] { return std::all_of(readers.begin(), readers.end(), [](const auto &r) { return r->done(); }); }, 300000);
     const double concurrentMs = msSince(concurrent);
     sampler.stop();
     qint64 concurrentBytes = 0;
@@ -303,8 +306,9 @@ int main(int argc, char **argv)
     };
     report("in this process, on the proxy's thread", here);
     report("in a process of its own, as a receiver is", elsewhere);
-    std::printf("%d readers at once through the proxy, Range from i MiB to the end, each pausing %d ms after %lld MiB:\n",
-                kReaders, kReaderPauseMs, kReaderPauseAfter / (1024 * 1024));
+    std::printf(
+        "%d readers at once through the proxy, Range from i MiB to the end, each pausing %d ms after %lld MiB:\n",
+        kReaders, kReaderPauseMs, kReaderPauseAfter / (1024 * 1024));
     std::printf("  %.0f MiB in %.0f ms; growth of the process: RSS %+.1f MiB (peak), PSS %+.1f MiB (peak)\n",
                 static_cast<double>(concurrentBytes) / (1024.0 * 1024.0), concurrentMs,
                 static_cast<double>(rssPeak - rssBefore) / 1024.0, static_cast<double>(pssPeak - pssBefore) / 1024.0);

@@ -4,11 +4,11 @@
 //   build/bench/bench_catalog_decode [tracks]
 #include "core/api/calyra_interceptor.h"
 #include "core/api/clients/catalog_client.h"
+#include "core/api/clients/rest_decoding.h"
 #include "core/api/http_client.h"
 #include "core/api/http_transport.h"
 #include "core/models/track.h"
 #include "core/models/track_list_model.h"
-#include "core/api/clients/rest_decoding.h"
 #include "support/await.h"
 #include "support/fake_server.h"
 
@@ -37,8 +37,9 @@ QByteArray catalogueAnswer(int count)
         const QByteArray n = QByteArray::number(i);
         body += R"({"id":"trk-)" + n + R"(","title":"Track number )" + n + R"( of the big catalogue","artist":"Artist )"
             + QByteArray::number(i % 997) + R"(","album":"Album )" + QByteArray::number(i % 8191)
-            + R"(","coverFile":"cover-)" + QByteArray::number(i % 8191) + R"(.jpg","coverUrl":null,"streamUrl":"http://127.0.0.1:8000/api/calyra/apps/v2/stream/trk-)"
-            + n + R"(","duration_ms":)" + QByteArray::number(120000 + (i * 7919) % 240000) + R"(,"is_favorite":)"
+            + R"(","coverFile":"cover-)" + QByteArray::number(i % 8191)
+            + R"(.jpg","coverUrl":null,"streamUrl":"http://127.0.0.1:8000/api/calyra/apps/v2/stream/trk-)" + n
+            + R"(","duration_ms":)" + QByteArray::number(120000 + (i * 7919) % 240000) + R"(,"is_favorite":)"
             + (i % 13 == 0 ? "true" : "false") + "}";
     }
     body += "]}";
@@ -235,13 +236,15 @@ int main(int argc, char **argv)
 
     std::printf("catalogue answer: %d tracks, %.1f MB\n", count, body.size() / 1e6);
     std::printf("end to end over loopback (request, transfer, decode, model): %.1f ms\n", endToEndMs);
-    std::printf("client decode to model ready: %.1f ms (best of %d), longest UI-thread stall %lld ms, peak extra memory %.1f MB (%.2fx the answer)\n",
+    std::printf("client decode to model ready: %.1f ms (best of %d), longest UI-thread stall %lld ms, peak extra "
+                "memory %.1f MB (%.2fx the answer)\n",
                 client_.wallMs, runs, qlonglong(client_.stallMs), client_.peakExtraKiB / 1024.0,
                 client_.peakExtraKiB * 1024.0 / body.size());
-    std::printf("reference simdjson parse + read: %.1f ms (best of %d), peak extra memory %.1f MB\n",
-                reference.wallMs, runs, reference.peakExtraKiB / 1024.0);
+    std::printf("reference simdjson parse + read: %.1f ms (best of %d), peak extra memory %.1f MB\n", reference.wallMs,
+                runs, reference.peakExtraKiB / 1024.0);
     std::printf("ratio client/reference: %.2fx\n", client_.wallMs / reference.wallMs);
-    std::printf("peak extra memory, first decode of a fresh process (worst of 3): client %.1f MB (%.2fx the answer), reference %.1f MB\n",
+    std::printf("peak extra memory, first decode of a fresh process (worst of 3): client %.1f MB (%.2fx the answer), "
+                "reference %.1f MB\n",
                 clientFreshKiB / 1024.0, clientFreshKiB * 1024.0 / body.size(), referenceFreshKiB / 1024.0);
     std::printf("simdjson parse alone, warm buffers reused: %.1f ms\n", warmParseMs);
     return 0;

@@ -293,8 +293,8 @@ int main(int argc, char **argv)
     std::printf("Opening libmpv and setting up the first engine, once per run of the app: %.1f ms\n", engineSetUpMs);
 
     const GapResult gap = measureGap(handler, player);
-    std::printf("Gap between two %d ms queue items played back to back, on mpv's playback clock: %.1f ms\n",
-                trackMs, gap.gapMs);
+    std::printf("Gap between two %d ms queue items played back to back, on mpv's playback clock: %.1f ms\n", trackMs,
+                gap.gapMs);
     std::printf("Memory while playing (one player): VmRSS %.1f MiB, PSS %.1f MiB\n",
                 static_cast<double>(gap.rssKiB) / 1024, static_cast<double>(gap.pssKiB) / 1024);
 

@@ -53,9 +53,10 @@ int main(int argc, char *argv[])
         auto *window = qobject_cast<QQuickWindow *>(object);
         if (!window || !lcStartup().isInfoEnabled())
             return;
-        QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                         [&clock] { qCInfo(lcStartup) << "first frame" << clock.elapsed() << "ms after the window was loaded"; },
-                         Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&clock] { qCInfo(lcStartup) << "first frame" << clock.elapsed() << "ms after the window was loaded"; },
+            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     });
     engine.loadData(windowQml);
     if (engine.rootObjects().isEmpty())

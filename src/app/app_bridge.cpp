@@ -70,9 +70,10 @@ void AppBridge::setRoot(CompositionRoot *root)
         m_connections.append(connect(&root->settingsRepositoryProvider(), &SettingsRepository::serverUrlChanged, this,
                                      &AppBridge::serverUrlChanged));
         // Services handed to QML stay owned by the root.
-        for (QObject *service : std::initializer_list<QObject *>{
-                 &root->appRouterProvider(), &session, &root->ssoProvider(), &root->loginController(),
-                 &root->themeControllerProvider(), &root->themeModeProvider()})
+        for (QObject *service :
+             std::initializer_list<QObject *>{&root->appRouterProvider(), &session, &root->ssoProvider(),
+                                              &root->loginController(), &root->themeControllerProvider(),
+                                              &root->themeModeProvider()})
             QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
     }
     Q_EMIT rootChanged();

@@ -21,8 +21,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -96,9 +96,10 @@ bool Application::showWindow()
     if (auto *quickWindow = qobject_cast<QQuickWindow *>(window); quickWindow && lcStartup().isInfoEnabled()) {
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
-        connect(quickWindow, &QQuickWindow::frameSwapped, this,
-                [clock] { qCInfo(lcStartup) << "first frame" << clock->elapsed() << "ms after the window was loaded"; },
-                Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+        connect(
+            quickWindow, &QQuickWindow::frameSwapped, this,
+            [clock] { qCInfo(lcStartup) << "first frame" << clock->elapsed() << "ms after the window was loaded"; },
+            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     }
     FrameLog::attach(qobject_cast<QQuickWindow *>(window));
     showMainWindow(window);
@@ -129,12 +130,13 @@ QCoro::Task<bool> Application::start()
     // The cached palette goes in once the first frame with the interface is on screen. The
     // signal comes from the render thread: queued to this one.
     if (auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst())) {
-        connect(window, &QQuickWindow::frameSwapped, m_root.get(),
-                [this] {
-                    AppBridge::instance().applyCachedPalette();
-                    startMediaControls();
-                },
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        connect(
+            window, &QQuickWindow::frameSwapped, m_root.get(),
+            [this] {
+                AppBridge::instance().applyCachedPalette();
+                startMediaControls();
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     co_return true;
 }
@@ -142,8 +144,8 @@ QCoro::Task<bool> Application::start()
 void Application::raiseWindow()
 {
     auto *window = m_engine && !m_engine->rootObjects().isEmpty()
-                       ? qobject_cast<QWindow *>(m_engine->rootObjects().constFirst())
-                       : nullptr;
+        ? qobject_cast<QWindow *>(m_engine->rootObjects().constFirst())
+        : nullptr;
     if (!window)
         return;
     raiseMainWindow(window);
@@ -160,8 +162,9 @@ void Application::startMediaControls()
     QPointer<CoverSources> covers = qmlSingleton<CoverSources>(*m_engine, "Covers");
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                                .filePath(QStringLiteral("media-controls"));
-    m_coverFile = std::make_unique<CoverFile>(
-        folder, [covers](QString address) { return sharedCoverBytes(covers, std::move(address)); });
+    m_coverFile = std::make_unique<CoverFile>(folder, [covers](QString address) {
+        return sharedCoverBytes(covers, std::move(address));
+    });
     m_mediaSession = std::make_unique<MediaSession>(*transport, *m_audioHandler, m_coverFile.get());
     WindowActions actions{
         .raise = [this] { raiseWindow(); },

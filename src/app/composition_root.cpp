@@ -1,8 +1,8 @@
 #include "app/composition_root.h"
 
 #include "core/api/http_client_provider.h"
-#include "core/audio/calyra_audio_handler.h"
 #include "core/api/url_origin.h"
+#include "core/audio/calyra_audio_handler.h"
 #include "core/cast/calyra_cast_media_transformer.h"
 #include "core/cast/cast_http_proxy.h"
 #include "core/cast/cast_v2_service.h"
@@ -74,7 +74,8 @@ SessionState &CompositionRoot::sessionState()
     if (!m_session) {
         m_session = std::make_unique<SessionState>([this] { return m_settings.authToken(); });
         // The stored session belongs to the server that issued it: another address has none.
-        connect(&m_settings, &SettingsRepository::serverUrlChanged, m_session.get(), &SessionState::invalidateAuthToken);
+        connect(&m_settings, &SettingsRepository::serverUrlChanged, m_session.get(),
+                &SessionState::invalidateAuthToken);
     }
     return *m_session;
 }
@@ -82,7 +83,8 @@ SessionState &CompositionRoot::sessionState()
 AuthRefreshService &CompositionRoot::authRefreshServiceProvider()
 {
     if (!m_refreshService) {
-        m_refreshService = std::make_unique<AuthRefreshService>(m_settings, [this] { sessionState().invalidateAuthToken(); });
+        m_refreshService = std::make_unique<AuthRefreshService>(m_settings,
+                                                                [this] { sessionState().invalidateAuthToken(); });
     }
     return *m_refreshService;
 }
@@ -232,9 +234,8 @@ CastController &CompositionRoot::tesselProvider()
 {
     if (!m_tessel) {
         m_tessel = std::make_unique<CastController>(
-            m_settings, castRepositoryProvider(),
-            [this](QString trackId) { return fetchTrack(std::move(trackId)); }, playerProvider(),
-            audioHandlerProvider());
+            m_settings, castRepositoryProvider(), [this](QString trackId) { return fetchTrack(std::move(trackId)); },
+            playerProvider(), audioHandlerProvider());
     }
     return *m_tessel;
 }
@@ -251,8 +252,8 @@ TesselPlaybackSync &CompositionRoot::tesselPlaybackSyncProvider()
 GoogleCastController &CompositionRoot::googleCastProvider()
 {
     if (!m_googleCast) {
-        m_googleCast = std::make_unique<GoogleCastController>(m_castServiceFactory(), audioHandlerProvider(), m_settings,
-                                                              dioProvider());
+        m_googleCast = std::make_unique<GoogleCastController>(m_castServiceFactory(), audioHandlerProvider(),
+                                                              m_settings, dioProvider());
     }
     return *m_googleCast;
 }

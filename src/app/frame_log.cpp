@@ -31,20 +31,24 @@ void FrameLog::attach(QQuickWindow *window)
     s_window = window;
     // Emitted on the render thread when there is one; only that thread touches `last`.
     auto last = std::make_shared<double>(0.0);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [last] {
-        const double now = nowMs();
-        qCInfo(lcFrames, "frame at %.3f interval %.3f", now, *last > 0 ? now - *last : 0.0);
-        *last = now;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [last] {
+            const double now = nowMs();
+            qCInfo(lcFrames, "frame at %.3f interval %.3f", now, *last > 0 ? now - *last : 0.0);
+            *last = now;
+        },
+        Qt::DirectConnection);
 }
 
 void FrameLog::markDrawn(const QString &screen)
 {
     if (!lcFrames().isInfoEnabled() || !s_window)
         return;
-    QObject::connect(s_window.data(), &QQuickWindow::frameSwapped, s_window.data(), [screen] {
-        qCInfo(lcFrames, "drawn %s at %.3f", qUtf8Printable(screen), nowMs());
-    }, Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+    QObject::connect(
+        s_window.data(), &QQuickWindow::frameSwapped, s_window.data(),
+        [screen] { qCInfo(lcFrames, "drawn %s at %.3f", qUtf8Printable(screen), nowMs()); },
+        Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     s_window->update();
 }
 

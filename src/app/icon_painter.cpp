@@ -81,9 +81,9 @@ const QHash<QString, Draw> &icons()
         {QStringLiteral("home_outlined"),
          [](QPainter &p, const QColor &c) {
              stroke(p, c, 2);
-             p.drawPath(polygon({{5.5, 10.5}, {5.5, 20}, {10, 20}, {10, 14.5}, {14, 14.5}, {14, 20}, {18.5, 20},
-                                 {18.5, 10.5}},
-                                false));
+             p.drawPath(
+                 polygon({{5.5, 10.5}, {5.5, 20}, {10, 20}, {10, 14.5}, {14, 14.5}, {14, 20}, {18.5, 20}, {18.5, 10.5}},
+                         false));
              p.drawPath(polygon({{3, 12}, {12, 4}, {21, 12}}, false));
          }},
         {QStringLiteral("home_rounded"),

@@ -49,9 +49,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<calyra::SingleInstance> instance = calyra::SingleInstance::forThisPlatform();
     if (instance && instance->claim() == calyra::SingleInstance::Role::Second) {
         if (command.options.serverUrlOverride) {
-            print(stderr, QStringLiteral("calyra: Calyra is already running; --server applies only when starting it. "
-                                         "Quit Calyra first to use %1.\n")
-                              .arg(*command.options.serverUrlOverride));
+            print(stderr,
+                  QStringLiteral("calyra: Calyra is already running; --server applies only when starting it. "
+                                 "Quit Calyra first to use %1.\n")
+                      .arg(*command.options.serverUrlOverride));
             return 1;
         }
         if (instance->activateRunning())

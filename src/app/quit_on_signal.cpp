@@ -50,7 +50,9 @@ void quitOnTerminationSignals()
 
 namespace calyra {
 
-void quitOnTerminationSignals() {}
+void quitOnTerminationSignals()
+{
+}
 
 } // namespace calyra
 

@@ -11,7 +11,9 @@ namespace {
 
 [[maybe_unused]] bool hasGpuDevice()
 {
-    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System).isEmpty();
+    return !QDir(QStringLiteral("/dev/dri"))
+                .entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System)
+                .isEmpty();
 }
 
 } // namespace

@@ -9,8 +9,7 @@
 
 namespace calyra {
 
-QRect initialWindowGeometry(const QList<QRect> &availableGeometries, qsizetype primaryIndex,
-                            QPoint cursor)
+QRect initialWindowGeometry(const QList<QRect> &availableGeometries, qsizetype primaryIndex, QPoint cursor)
 {
     if (availableGeometries.isEmpty())
         return QRect(QPoint(0, 0), initialWindowSize);

@@ -15,8 +15,8 @@ inline constexpr QSize minimumWindowSize{800, 600};
 // The first frame of the main window: the initial size, shrunk to fit a smaller screen
 // but never below the minimum, centred on the screen under the pointer (the primary
 // one when no screen contains it). Screens are given by their available geometries.
-[[nodiscard]] QRect initialWindowGeometry(const QList<QRect> &availableGeometries,
-                                          qsizetype primaryIndex, QPoint cursor);
+[[nodiscard]] QRect initialWindowGeometry(const QList<QRect> &availableGeometries, qsizetype primaryIndex,
+                                          QPoint cursor);
 
 // Brings the window out of maximised, full-screen or minimised state, gives it its
 // initial geometry, minimum size and title, then shows and activates it.

@@ -41,28 +41,32 @@ std::shared_ptr<CatalogRepository> DataProviders::catalogRepositoryProvider()
 // track list alive exactly as long as some catalogue source is.
 std::shared_ptr<DataSource<QList<Track>>> DataProviders::tracksProvider()
 {
-    return m_registry->obtain<QList<Track>>(data_keys::tracks(),
-                                            [repository = catalogRepositoryProvider()] { return repository->getTracks(); });
+    return m_registry->obtain<QList<Track>>(data_keys::tracks(), [repository = catalogRepositoryProvider()] {
+        return repository->getTracks();
+    });
 }
 
 std::shared_ptr<DataSource<QList<Album>>> DataProviders::albumsProvider()
 {
-    return m_registry->obtain<QList<Album>>(data_keys::albums(),
-                                            [repository = catalogRepositoryProvider()] { return repository->getAlbums(); });
+    return m_registry->obtain<QList<Album>>(data_keys::albums(), [repository = catalogRepositoryProvider()] {
+        return repository->getAlbums();
+    });
 }
 
 std::shared_ptr<DataSource<Album>> DataProviders::albumDetailProvider(const QString &albumId)
 {
-    return m_registry->obtain<Album>(data_keys::albumDetail(albumId), [repository = catalogRepositoryProvider(), albumId] {
-        return repository->getAlbum(albumId);
-    });
+    return m_registry->obtain<Album>(data_keys::albumDetail(albumId),
+                                     [repository = catalogRepositoryProvider(), albumId] {
+                                         return repository->getAlbum(albumId);
+                                     });
 }
 
 std::shared_ptr<DataSource<Track>> DataProviders::trackDetailProvider(const QString &trackId)
 {
-    return m_registry->obtain<Track>(data_keys::trackDetail(trackId), [repository = catalogRepositoryProvider(), trackId] {
-        return repository->getTrack(trackId);
-    });
+    return m_registry->obtain<Track>(data_keys::trackDetail(trackId),
+                                     [repository = catalogRepositoryProvider(), trackId] {
+                                         return repository->getTrack(trackId);
+                                     });
 }
 
 std::shared_ptr<DataSource<TrackLyrics>> DataProviders::trackLyricsProvider(const QString &trackId)
@@ -100,8 +104,7 @@ std::shared_ptr<DataSource<Playlist>> DataProviders::playlistDetailProvider(cons
 
 std::shared_ptr<Favorites> DataProviders::favoritesProvider()
 {
-    return m_registry->obtainWith<Favorites>(data_keys::favorites(),
-                                             [this] { return new Favorites(*m_library); });
+    return m_registry->obtainWith<Favorites>(data_keys::favorites(), [this] { return new Favorites(*m_library); });
 }
 
 std::shared_ptr<PlaylistsActions> DataProviders::playlistsActionsProvider()

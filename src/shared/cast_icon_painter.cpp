@@ -80,7 +80,9 @@ const icon::Table &icons()
              circledGlyph(p, c, bars);
          }},
         {QStringLiteral("play_circle_filled_rounded"),
-         [](QPainter &p, const QColor &c) { circledGlyph(p, c, polygon({{9.5, 7.5}, {16.5, 12}, {9.5, 16.5}})); }},
+         [](QPainter &p, const QColor &c) {
+             circledGlyph(p, c, polygon({{9.5, 7.5}, {16.5, 12}, {9.5, 16.5}}));
+         }},
     };
     return table;
 }

@@ -3,9 +3,9 @@
 #include "features/catalog/cover_image_cache.h"
 
 #include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
-#include <QMutexLocker>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
 
@@ -83,7 +83,6 @@ public:
         return QQuickTextureFactory::textureFactoryForImage(shaped(image, m_requestedSize, m_corner));
     }
 
-
     void cancel() override
     {
         {
@@ -136,9 +135,8 @@ QQuickImageResponse *CoverImageProvider::requestImageResponse(const QString &id,
     const QString address = request.address;
     // The cache lives on the interface thread and is only used there.
     const bool handedOver = QMetaObject::invokeMethod(
-        m_owner.data(), [cacheOf = m_cache, address, requestedSize, exchange] {
-            answer(cacheOf(), address, requestedSize, exchange);
-        },
+        m_owner.data(),
+        [cacheOf = m_cache, address, requestedSize, exchange] { answer(cacheOf(), address, requestedSize, exchange); },
         Qt::QueuedConnection);
     if (!handedOver)
         response->cancel();
@@ -147,7 +145,8 @@ QQuickImageResponse *CoverImageProvider::requestImageResponse(const QString &id,
 
 QString CoverImageProvider::imageSource(const QString &address, int generation, qreal corner)
 {
-    const QByteArray encoded = address.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray encoded = address.toUtf8().toBase64(QByteArray::Base64UrlEncoding
+                                                         | QByteArray::OmitTrailingEquals);
     const int thousandths = qBound(0, qRound(corner * 1000), 500);
     return QStringLiteral("image://%1/%2/%3/%4")
         .arg(QLatin1String(providerId))
@@ -162,7 +161,8 @@ CoverImageProvider::Request CoverImageProvider::requestOf(const QString &id)
     if (parts.size() != 3)
         return {};
     const auto decoded = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(),
-                                                       QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+                                                        QByteArray::Base64UrlEncoding
+                                                            | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return {};
     return {QString::fromUtf8(*decoded), qBound(0, parts.at(1).toInt(), 500) / 1000.0};

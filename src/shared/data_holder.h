@@ -53,7 +53,7 @@ public:
     // The same, with `refreshing` true until the result has arrived (pull-to-refresh).
     Q_INVOKABLE void refresh();
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:
@@ -79,7 +79,7 @@ protected:
     // Completes when the new value (true) or failure (false) has arrived; never throws.
     virtual QCoro::Task<bool> refreshSource() = 0;
     // A new value arrived (not a reload start): models take it here.
-    virtual void valueArrived() {}
+    virtual void valueArrived() { }
 
     void watch(DataSourceBase *source);
     // Lets go of the source and obtains it again (the key changed).

@@ -9,9 +9,8 @@ void JointRefresh::refresh()
     if (m_refreshing)
         return;
     for (DataHolder *holder : std::as_const(m_sources)) {
-        m_connections.append(connect(holder, &DataHolder::refreshed, this, [this, holder](bool succeeded) {
-            onRefreshed(holder, succeeded);
-        }));
+        m_connections.append(connect(holder, &DataHolder::refreshed, this,
+                                     [this, holder](bool succeeded) { onRefreshed(holder, succeeded); }));
         m_connections.append(connect(holder, &QObject::destroyed, this, [this, holder] { onRefreshed(holder, true); }));
         m_waiting.append(holder);
         holder->refresh();

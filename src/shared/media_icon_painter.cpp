@@ -144,7 +144,10 @@ const QHash<QString, Draw> &icons()
          }},
         {QStringLiteral("album_outlined"), [](QPainter &p, const QColor &c) { disc(p, c, true); }},
         {QStringLiteral("album_rounded"), [](QPainter &p, const QColor &c) { disc(p, c, false); }},
-        {QStringLiteral("add_rounded"), [](QPainter &p, const QColor &c) { lines(p, c, {{12, 5, 12, 19}, {5, 12, 19, 12}}); }},
+        {QStringLiteral("add_rounded"),
+         [](QPainter &p, const QColor &c) {
+             lines(p, c, {{12, 5, 12, 19}, {5, 12, 19, 12}});
+         }},
         {QStringLiteral("remove_circle_outline_rounded"),
          [](QPainter &p, const QColor &c) {
              ring(p, c);
@@ -211,7 +214,10 @@ const QHash<QString, Draw> &icons()
              stroke(p, c);
              p.drawPolyline(QPolygonF({{6, 9}, {12, 15}, {18, 9}}));
          }},
-        {QStringLiteral("close_rounded"), [](QPainter &p, const QColor &c) { lines(p, c, {{6, 6, 18, 18}, {18, 6, 6, 18}}); }},
+        {QStringLiteral("close_rounded"),
+         [](QPainter &p, const QColor &c) {
+             lines(p, c, {{6, 6, 18, 18}, {18, 6, 6, 18}});
+         }},
         {QStringLiteral("lyrics_rounded"),
          [](QPainter &p, const QColor &c) {
              stroke(p, c);

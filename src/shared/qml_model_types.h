@@ -4,8 +4,8 @@
 #include "core/models/playlist_list_model.h"
 #include "core/models/track_list_model.h"
 #include "features/library/track_context_menu.h"
-#include "features/settings/settings_screen_controller.h"
 #include "features/library/track_picker_model.h"
+#include "features/settings/settings_screen_controller.h"
 #include "features/update/update_prompt_controller.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -2,8 +2,8 @@
 
 #include <QJSValue>
 #include <QObject>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;

@@ -274,7 +274,8 @@ void TransportControls::previous()
 
 void TransportControls::next()
 {
-    send([](Player &player) { return player.skipToNext(); }, [](GoogleCastController &cast) { return cast.skipToNext(); });
+    send([](Player &player) { return player.skipToNext(); },
+         [](GoogleCastController &cast) { return cast.skipToNext(); });
 }
 
 void TransportControls::seek(qint64 positionMs)

@@ -19,7 +19,7 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("cursor");
         QTest::addColumn<QRect>("expected");
 
-        const QRect left(0, 0, 1920, 1040);      // taskbar below
+        const QRect left(0, 0, 1920, 1040); // taskbar below
         const QRect right(1920, 0, 2560, 1440);
         const QList<QRect> two{left, right};
         QTest::newRow("pointer on the primary screen")
@@ -34,13 +34,10 @@ private Q_SLOTS:
             << QList<QRect>{QRect(-1280, -200, 1280, 1024), left} << qsizetype(1) << QPoint(-10, 0)
             << QRect(-1280 + 90, -200 + 152, 1100, 720);
         QTest::newRow("smaller screen shrinks the window")
-            << QList<QRect>{QRect(0, 0, 1024, 680)} << qsizetype(0) << QPoint(5, 5)
-            << QRect(0, 0, 1024, 680);
+            << QList<QRect>{QRect(0, 0, 1024, 680)} << qsizetype(0) << QPoint(5, 5) << QRect(0, 0, 1024, 680);
         QTest::newRow("never below the minimum")
-            << QList<QRect>{QRect(100, 50, 640, 480)} << qsizetype(0) << QPoint(200, 100)
-            << QRect(100, 50, 800, 600);
-        QTest::newRow("no screens") << QList<QRect>{} << qsizetype(0) << QPoint(0, 0)
-                                    << QRect(0, 0, 1100, 720);
+            << QList<QRect>{QRect(100, 50, 640, 480)} << qsizetype(0) << QPoint(200, 100) << QRect(100, 50, 800, 600);
+        QTest::newRow("no screens") << QList<QRect>{} << qsizetype(0) << QPoint(0, 0) << QRect(0, 0, 1100, 720);
     }
 
     void centresOnTheScreenUnderThePointer()

@@ -115,17 +115,20 @@ private Q_SLOTS:
         QTest::newRow("5xx burst, then success")
             << QList<FakeResponse>{FakeResponse::status(503), FakeResponse::status(502), data} << 1.0 << 3 << QString();
         QTest::newRow("5xx burst longer than the repeats")
-            << QList<FakeResponse>{FakeResponse::status(503), FakeResponse::status(503), FakeResponse::status(503), data}
+            << QList<FakeResponse>{FakeResponse::status(503), FakeResponse::status(503), FakeResponse::status(503),
+                                   data}
             << 1.0 << 3 << QStringLiteral("HTTP 503");
         // 30 s of silence after half the body, three times over, in 4.5 s.
         QTest::newRow("30 s stall mid-body")
-            << QList<FakeResponse>{data.withFault(FakeResponse::Fault::NeverFinishBody), data.withFault(FakeResponse::Fault::NeverFinishBody),
+            << QList<FakeResponse>{data.withFault(FakeResponse::Fault::NeverFinishBody),
+                                   data.withFault(FakeResponse::Fault::NeverFinishBody),
                                    data.withFault(FakeResponse::Fault::NeverFinishBody), data}
             << 0.05 << 3 << QStringLiteral("Délai dépassé. Vérifiez votre connexion.");
         QTest::newRow("body cut at half its length, once")
             << QList<FakeResponse>{data.withFault(FakeResponse::Fault::CloseMidBody), data} << 1.0 << 2 << QString();
         QTest::newRow("body cut at half its length, every time")
-            << QList<FakeResponse>{data.withFault(FakeResponse::Fault::CloseMidBody), data.withFault(FakeResponse::Fault::CloseMidBody),
+            << QList<FakeResponse>{data.withFault(FakeResponse::Fault::CloseMidBody),
+                                   data.withFault(FakeResponse::Fault::CloseMidBody),
                                    data.withFault(FakeResponse::Fault::CloseMidBody), data}
             << 1.0 << 3 << QStringLiteral("Connexion impossible : ");
     }
@@ -179,7 +182,8 @@ private Q_SLOTS:
         Router router(*h.session);
         router.go(QStringLiteral("/library"));
         QCOMPARE(router.location(), QStringLiteral("/library"));
-        h.server.on("POST", QStringLiteral("/api/auth/refresh"), FakeResponse::json(QJsonObject{{"error", "invalid_grant"}}, 401));
+        h.server.on("POST", QStringLiteral("/api/auth/refresh"),
+                    FakeResponse::json(QJsonObject{{"error", "invalid_grant"}}, 401));
         h.server.on("GET", kTracks, FakeResponse::status(401));
 
         const QString shown = outcomeOf(h.client()->get(kTracks));
@@ -212,8 +216,8 @@ private Q_SLOTS:
                                              .arg(sha256Of(file), sha256Of(QByteArray(4000, 'v')));
         QTest::newRow("short file") << offer << file.left(2000)
                                     << QStringLiteral("Taille du fichier invalide (attendue 4000, reçue 2000).");
-        QTest::newRow("larger than announced") << offer << file + file
-                                               << QStringLiteral("Taille du fichier invalide (attendue 4000, reçue ");
+        QTest::newRow("larger than announced")
+            << offer << file + file << QStringLiteral("Taille du fichier invalide (attendue 4000, reçue ");
     }
     void updateStoreFaultsKeepNothingAndOpenNothing()
     {
@@ -231,10 +235,10 @@ private Q_SLOTS:
         const UpdateService service(store.baseUrl(), QStringLiteral("linux-x64"), QStringLiteral("1.0.0"));
         QList<QUrl> opened;
         UpdatePromptController controller([&service] { return service.checkForUpdate(); }, downloadArtifactAndVerify,
-                                           [&opened](const QUrl &file) {
-                                               opened << file;
-                                               return true;
-                                           });
+                                          [&opened](const QUrl &file) {
+                                              opened << file;
+                                              return true;
+                                          });
         QObject splash;
 
         auto startUp = controller.runStartupCheck(&splash);
@@ -272,15 +276,18 @@ private Q_SLOTS:
             return FakeResponse::bytes(request, wav, "audio/wav").withFault(FakeResponse::Fault::NeverFinishBody);
         });
         // An ALSA device that exists on no machine.
-        CalyraAudioHandler handler(std::make_unique<MpvBackend>(MpvBackendOptions{
-            .audioOutput = QStringLiteral("alsa"), .audioDevice = QStringLiteral("alsa/calyra-no-such-device")}));
+        CalyraAudioHandler handler(std::make_unique<MpvBackend>(
+            MpvBackendOptions{.audioOutput = QStringLiteral("alsa"),
+                              .audioDevice = QStringLiteral("alsa/calyra-no-such-device")}));
         Player player(handler, *settings.repository);
         QSignalSpy errors(&handler.player(), &AudioPlayer::errorOccurred);
         Clock::setScale(0.1);
 
         QStringList messages;
         try {
-            await(player.playFromQueue({track(QStringLiteral("t1")), track(QStringLiteral("t2")), track(QStringLiteral("t3"))}, 0));
+            await(player.playFromQueue({track(QStringLiteral("t1")), track(QStringLiteral("t2")),
+                                        track(QStringLiteral("t3"))},
+                                       0));
         } catch (const std::exception &e) {
             messages << QString::fromUtf8(e.what());
         }
@@ -298,7 +305,8 @@ private Q_SLOTS:
             asked << request.path + QLatin1Char(' ') + QString::fromLatin1(request.header("Range"));
         QVERIFY2(!asked.isEmpty(), "the stream was never opened");
         for (const QString &request : std::as_const(asked))
-            QVERIFY2(request == kStreamPrefix + QStringLiteral("t1 ") || request == kStreamPrefix + QStringLiteral("t1 bytes=0-"),
+            QVERIFY2(request == kStreamPrefix + QStringLiteral("t1 ")
+                         || request == kStreamPrefix + QStringLiteral("t1 bytes=0-"),
                      qPrintable(asked.join(QStringLiteral(", "))));
         // Pressing play again does not pretend to play.
         await(player.play());
@@ -315,7 +323,8 @@ private Q_SLOTS:
         Clock::setScale(0.1);
         const QList<MediaItem> items{mediaItem(QStringLiteral("a")), mediaItem(QStringLiteral("b"))};
 
-        auto load = handler.loadQueue(items, {QStringLiteral("http://127.0.0.1:1/a"), QStringLiteral("http://127.0.0.1:1/b")},
+        auto load = handler.loadQueue(items,
+                                      {QStringLiteral("http://127.0.0.1:1/a"), QStringLiteral("http://127.0.0.1:1/b")},
                                       std::nullopt, 0);
         QTRY_VERIFY(backend.loadOpen());
         backend.failCurrent(QString::fromLatin1(noAudioOutputMessage), AudioEndReason::NoOutput);

@@ -68,11 +68,10 @@ private Q_SLOTS:
         QTest::newRow("empty object") << jsonBytes("{}") << BootstrapConfig();
         QTest::newRow("nulls take the defaults")
             << jsonBytes("{'capabilities':null,'endpoints':null,'api_version':null}") << BootstrapConfig();
-        QTest::newRow("every member")
-            << jsonBytes("{'capabilities':{'tessel':true,'limits':{'queue':[1,2]}},"
-                         "'endpoints':{'theme':'/v2/theme'},'api_version':'2','extra':1}")
-            << BootstrapConfig(json("{'tessel':true,'limits':{'queue':[1,2]}}").toObject(),
-                               json("{'theme':'/v2/theme'}").toObject(), QStringLiteral("2"));
+        QTest::newRow("every member") << jsonBytes("{'capabilities':{'tessel':true,'limits':{'queue':[1,2]}},"
+                                                   "'endpoints':{'theme':'/v2/theme'},'api_version':'2','extra':1}")
+                                      << BootstrapConfig(json("{'tessel':true,'limits':{'queue':[1,2]}}").toObject(),
+                                                         json("{'theme':'/v2/theme'}").toObject(), QStringLiteral("2"));
     }
 
     void readsTheRecord()
@@ -104,8 +103,9 @@ private Q_SLOTS:
         QCOMPARE(config.toJsonBytes(),
                  jsonBytes("{'capabilities':{'a':2.5,'b':{'x':[1,'y',null]}},'endpoints':{'home':'/v2/home'},"
                            "'api_version':'3'}"));
-        QCOMPARE(config.toString(), QStringLiteral("BootstrapConfig(capabilities: {a: 2.5, b: {x: [1, y, null]}}, "
-                                                   "endpoints: {home: /v2/home}, apiVersion: 3)"));
+        QCOMPARE(config.toString(),
+                 QStringLiteral("BootstrapConfig(capabilities: {a: 2.5, b: {x: [1, y, null]}}, "
+                                "endpoints: {home: /v2/home}, apiVersion: 3)"));
         QCOMPARE(BootstrapConfig::fromJson(JsonValue::parse(config.toJsonBytes())), config);
     }
 

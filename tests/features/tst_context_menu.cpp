@@ -95,9 +95,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("favorites");
         QTest::addColumn<QString>("trackId");
         QTest::addColumn<QString>("label");
-        QTest::newRow("held") << QStringList{"a", "t1"} << "t1" << "Retirer des favoris";
-        QTest::newRow("not held") << QStringList{"a"} << "t1" << "Ajouter aux favoris";
-        QTest::newRow("no favourites") << QStringList{} << "t1" << "Ajouter aux favoris";
+        QTest::newRow("held") << QStringList{"a", "t1"} << "t1"
+                              << "Retirer des favoris";
+        QTest::newRow("not held") << QStringList{"a"} << "t1"
+                                  << "Ajouter aux favoris";
+        QTest::newRow("no favourites") << QStringList{} << "t1"
+                                       << "Ajouter aux favoris";
     }
     void favouriteEntryWaitsForTheListAndFollowsIt()
     {
@@ -126,7 +129,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
 
         Fixture f({"t1"});
-        f.h.server.on("POST", kToggle, status == 200 ? FakeResponse::envelope(QJsonValue(true)) : FakeResponse::status(status));
+        f.h.server.on("POST", kToggle,
+                      status == 200 ? FakeResponse::envelope(QJsonValue(true)) : FakeResponse::status(status));
         auto menu = f.open(track("t1"));
         menu->chooseFavorite();
         QTRY_COMPARE(f.finished->count(), 1);
@@ -202,7 +206,8 @@ private Q_SLOTS:
         menu->submitName(QStringLiteral("  Road trip "));
         QTRY_COMPARE(f.finished->count(), 1);
 
-        QCOMPARE(f.h.server.requests("POST", kPlaylists).constFirst().jsonBody(), QJsonValue(QJsonObject{{"name", "Road trip"}}));
+        QCOMPARE(f.h.server.requests("POST", kPlaylists).constFirst().jsonBody(),
+                 QJsonValue(QJsonObject{{"name", "Road trip"}}));
         QCOMPARE(f.h.server.requests("POST", kPlaylists + "/p9/tracks").constFirst().jsonBody(),
                  QJsonValue(QJsonObject{{"track_ids", QJsonArray{"t1"}}}));
         QCOMPARE(f.message(), QStringLiteral("Ajouté à la playlist.|2000"));
@@ -227,7 +232,8 @@ private Q_SLOTS:
         Fixture f;
         f.h.server.on("GET", kPlaylists, FakeResponse::envelope(QJsonArray{}));
         f.h.server.on("POST", kPlaylists, FakeResponse::envelope(QJsonObject{{"id", "p9"}}).withStatus(createStatus));
-        f.h.server.on("POST", kPlaylists + "/p9/tracks", FakeResponse::envelope(QJsonValue(true)).withStatus(addStatus));
+        f.h.server.on("POST", kPlaylists + "/p9/tracks",
+                      FakeResponse::envelope(QJsonValue(true)).withStatus(addStatus));
         auto menu = f.open(track("t1"));
         menu->choosePlaylist();
         QTRY_COMPARE(menu->phase(), TrackContextMenu::Phase::Sheet);
@@ -242,8 +248,9 @@ private Q_SLOTS:
     {
         Fixture f;
         f.h.server.on("GET", kPlaylists,
-                      FakeResponse::envelope(QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Un"}, {"track_count", 1}},
-                                                        QJsonObject{{"id", "p2"}, {"name", "Deux"}, {"track_count", 2}}}));
+                      FakeResponse::envelope(
+                          QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Un"}, {"track_count", 1}},
+                                     QJsonObject{{"id", "p2"}, {"name", "Deux"}, {"track_count", 2}}}));
         f.h.server.on("POST", kPlaylists + "/p2/tracks", FakeResponse::envelope(QJsonValue(true)));
         auto menu = f.open(track("t1"));
         menu->choosePlaylist();
@@ -306,7 +313,8 @@ private Q_SLOTS:
 
         Fixture f({"t1"});
         f.h.server.on("POST", kToggle, FakeResponse::status(500).withDelay(100));
-        f.h.server.on("GET", kAlbums, FakeResponse::envelope(QJsonArray{QJsonObject{{"id", "a1"}, {"title", "Blue"}}}).withDelay(100));
+        f.h.server.on("GET", kAlbums,
+                      FakeResponse::envelope(QJsonArray{QJsonObject{{"id", "a1"}, {"title", "Blue"}}}).withDelay(100));
         f.h.server.on("GET", kPlaylists, FakeResponse::envelope(QJsonArray{}));
         f.h.server.on("POST", kPlaylists, FakeResponse::envelope(QJsonObject{{"id", "p9"}}).withDelay(100));
         f.h.server.on("POST", kPlaylists + "/p9/tracks", FakeResponse::envelope(QJsonValue(true)));
@@ -348,7 +356,8 @@ private Q_SLOTS:
         f.h.server.on("GET", kPlaylists,
                       FakeResponse::envelope(QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Un"}, {"track_count", 1}}})
                           .withDelay(step == "playlists" ? 100 : 0));
-        f.h.server.on("GET", kAlbums, FakeResponse::envelope(QJsonArray{QJsonObject{{"id", "a1"}, {"title", "Blue"}}}).withDelay(100));
+        f.h.server.on("GET", kAlbums,
+                      FakeResponse::envelope(QJsonArray{QJsonObject{{"id", "a1"}, {"title", "Blue"}}}).withDelay(100));
         DataSourceRegistry &registry = f.providers.registry();
         auto first = f.open(track("t1", QStringLiteral("Blue")), nullptr, step == "sheet" || step == "naming");
         const auto firstMessages = std::move(f.messages);

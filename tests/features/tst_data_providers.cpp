@@ -42,7 +42,8 @@ struct Fixture
         h.server.on("GET", kTracks, FakeResponse::envelope(trackList({"t1", "t2"})));
         h.server.on("GET", kAlbums, FakeResponse::envelope(QJsonArray{QJsonObject{{QStringLiteral("id"), "a1"}}}));
         h.server.onPrefix("GET", kAlbums + QLatin1Char('/'), [](const RecordedRequest &request) {
-            return FakeResponse::envelope(QJsonObject{{QStringLiteral("id"), request.path.section(QLatin1Char('/'), -1)}});
+            return FakeResponse::envelope(
+                QJsonObject{{QStringLiteral("id"), request.path.section(QLatin1Char('/'), -1)}});
         });
         h.server.on("GET", kSearch, [](const RecordedRequest &request) {
             return FakeResponse::envelope(
@@ -98,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(f.h.server.count("GET", kAlbums + QStringLiteral("/2")), 1);
 
         // A track's detail and its lyrics are separate families under the same identifier.
-        f.h.server.on("GET", kTracks + QStringLiteral("/1"), FakeResponse::envelope(QJsonObject{{QStringLiteral("id"), "1"}}));
+        f.h.server.on("GET", kTracks + QStringLiteral("/1"),
+                      FakeResponse::envelope(QJsonObject{{QStringLiteral("id"), "1"}}));
         f.h.server.on("GET", kTracks + QStringLiteral("/1/lyrics"),
                       FakeResponse::envelope(QJsonObject{{QStringLiteral("lyrics"), "la"}}));
         auto track = f.providers.trackDetailProvider(QStringLiteral("1"));

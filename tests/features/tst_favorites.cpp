@@ -20,7 +20,8 @@ QJsonArray trackList(const QStringList &ids)
 {
     QJsonArray list;
     for (const QString &id : ids)
-        list.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("title"), id.toUpper()},
+        list.append(QJsonObject{{QStringLiteral("id"), id},
+                                {QStringLiteral("title"), id.toUpper()},
                                 {QStringLiteral("is_favorite"), true}});
     return list;
 }
@@ -74,7 +75,8 @@ struct Fixture
     void answerToggle(int status, int delayMs = 0)
     {
         h.server.on("POST", kToggle,
-                    (status == 200 ? FakeResponse::envelope(QJsonValue(true)) : FakeResponse::status(status)).withDelay(delayMs));
+                    (status == 200 ? FakeResponse::envelope(QJsonValue(true)) : FakeResponse::status(status))
+                        .withDelay(delayMs));
     }
 
     [[nodiscard]] std::unique_ptr<Favorites> loaded()

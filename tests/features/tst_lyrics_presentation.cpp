@@ -18,8 +18,8 @@ private Q_SLOTS:
         QTest::addColumn<LyricsPresentation>("expected");
         QTest::newRow("timed") << QVariant("[00:01.00]Un") << true << LyricsPresentation::Synced;
         QTest::newRow("plain") << QVariant("Un\n\nDeux") << false << LyricsPresentation::Plain;
-        QTest::newRow("timed text, tags all invalid") << QVariant("[ar:Quelqu’un]\n[1:2]x\nsans tag") << true
-                                                      << LyricsPresentation::Unavailable;
+        QTest::newRow("timed text, tags all invalid")
+            << QVariant("[ar:Quelqu’un]\n[1:2]x\nsans tag") << true << LyricsPresentation::Unavailable;
         QTest::newRow("blank") << QVariant(" \n\t") << false << LyricsPresentation::Unavailable;
         QTest::newRow("none") << QVariant() << true << LyricsPresentation::Unavailable;
     }

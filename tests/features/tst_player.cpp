@@ -58,8 +58,9 @@ struct Fixture
 
     void answerResume(bool wasPlaying, int delayMs = 0)
     {
-        const QJsonObject info{{QStringLiteral("track"), QJsonObject{{QStringLiteral("id"), QStringLiteral("r1")},
-                                                                     {QStringLiteral("title"), QStringLiteral("Remembered")}}},
+        const QJsonObject info{{QStringLiteral("track"),
+                                QJsonObject{{QStringLiteral("id"), QStringLiteral("r1")},
+                                            {QStringLiteral("title"), QStringLiteral("Remembered")}}},
                                {QStringLiteral("position_ms"), 42000},
                                {QStringLiteral("was_playing"), wasPlaying}};
         h.server.on("GET", kResumePath, FakeResponse::envelope(info).withDelay(delayMs));
@@ -140,9 +141,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedUrl"); // a path means on the fake server
         QTest::addColumn<QString>("authorization");
 
-        QTest::newRow("no token") << OptionalText() << OptionalText() << kStreamPrefix + QStringLiteral("s1") << QString();
-        QTest::newRow("empty token") << OptionalText(QString()) << OptionalText() << kStreamPrefix + QStringLiteral("s1")
-                                     << QString();
+        QTest::newRow("no token") << OptionalText() << OptionalText() << kStreamPrefix + QStringLiteral("s1")
+                                  << QString();
+        QTest::newRow("empty token") << OptionalText(QString()) << OptionalText()
+                                     << kStreamPrefix + QStringLiteral("s1") << QString();
         QTest::newRow("token to the server") << OptionalText(QStringLiteral("tok")) << OptionalText()
                                              << kStreamPrefix + QStringLiteral("s1") << QStringLiteral("Bearer tok");
         QTest::newRow("token never to another origin")
@@ -181,9 +183,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("base");
         const QString defaultBase = QString::fromUtf8(build::defaultServerUrl);
-        QTest::newRow("no scheme") << "music.example.org" << "https://music.example.org";
-        QTest::newRow("no scheme, with a port") << "music.example.org:8443" << "https://music.example.org:8443";
-        QTest::newRow("surrounding spaces") << "  http://music.example.org  " << "http://music.example.org";
+        QTest::newRow("no scheme") << "music.example.org"
+                                   << "https://music.example.org";
+        QTest::newRow("no scheme, with a port") << "music.example.org:8443"
+                                                << "https://music.example.org:8443";
+        QTest::newRow("surrounding spaces") << "  http://music.example.org  "
+                                            << "http://music.example.org";
         QTest::newRow("empty: the default server") << "" << defaultBase;
     }
     void mediaAddressesUseTheApiBase()
@@ -249,7 +254,9 @@ private Q_SLOTS:
             f.h.server.on("POST", QStringLiteral("/api/auth/refresh"), FakeResponse::status(401));
         const QString url = onServer ? f.h.server.url(kStreamPrefix + QStringLiteral("t1"))
                                      : QStringLiteral("http://elsewhere.test/t1.mp3");
-        const AudioSource refused{url, {{kAuthorization, QStringLiteral("Bearer stale")}, {QStringLiteral("X-Trace"), QStringLiteral("1")}}};
+        const AudioSource refused{url,
+                                  {{kAuthorization, QStringLiteral("Bearer stale")},
+                                   {QStringLiteral("X-Trace"), QStringLiteral("1")}}};
 
         const auto headers = await(renewStreamCredentials(f.h.repo(), *f.h.refreshService, refused));
 

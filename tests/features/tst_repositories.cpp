@@ -30,7 +30,8 @@ const QString kResume = QStringLiteral("/api/calyra/apps/v2/playback/resume-acti
 
 QJsonObject trackJson(const QString &id, bool favorite = false)
 {
-    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("title"), id.toUpper()},
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("title"), id.toUpper()},
                        {QStringLiteral("is_favorite"), favorite}};
 }
 
@@ -67,7 +68,8 @@ private Q_SLOTS:
     {
         Repositories r;
         r.h.server.onSequence("GET", kTracks,
-                              {FakeResponse::envelope(QJsonArray{trackJson("t1"), trackJson("t2")}), FakeResponse::status(503)});
+                              {FakeResponse::envelope(QJsonArray{trackJson("t1"), trackJson("t2")}),
+                               FakeResponse::status(503)});
         QCOMPARE(await(r.catalog.getTracks()).size(), 2);
         r.h.server.clearLog();
 
@@ -185,8 +187,8 @@ private Q_SLOTS:
     {
         Repositories r;
         r.h.server.on("GET", kPlaylists,
-                      FakeResponse::envelope(QJsonArray{QJsonObject{{QStringLiteral("id"), "a"},
-                                                                    {QStringLiteral("description"), 5}}}));
+                      FakeResponse::envelope(
+                          QJsonArray{QJsonObject{{QStringLiteral("id"), "a"}, {QStringLiteral("description"), 5}}}));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, await(r.playlists.getPlaylists()));
         QCOMPARE(r.h.server.count("GET", kPlaylists), 1);
     }
@@ -196,7 +198,8 @@ private Q_SLOTS:
         Repositories r;
         r.h.server.onSequence("POST", kPlaylists,
                               {FakeResponse::status(502),
-                               FakeResponse::envelope(QJsonObject{{QStringLiteral("id"), "p9"}, {QStringLiteral("name"), "Mix"}})});
+                               FakeResponse::envelope(
+                                   QJsonObject{{QStringLiteral("id"), "p9"}, {QStringLiteral("name"), "Mix"}})});
         QCOMPARE(await(r.playlists.createPlaylist(QStringLiteral("Mix"))).id(), QStringLiteral("p9"));
         QCOMPARE(r.h.server.count("POST", kPlaylists), 2);
     }
@@ -239,7 +242,8 @@ private Q_SLOTS:
     void searchSkipsBlankQueriesAndKeepsSpaces()
     {
         ApiHarness h;
-        h.server.setFallback([](const RecordedRequest &) { return FakeResponse::envelope(QJsonArray{trackJson("s1")}); });
+        h.server.setFallback(
+            [](const RecordedRequest &) { return FakeResponse::envelope(QJsonArray{trackJson("s1")}); });
         const CatalogClient client(h.client());
         QVERIFY(await(searchTracks(client, QString())).isEmpty());
         QVERIFY(await(searchTracks(client, QStringLiteral(" \t  "))).isEmpty());
@@ -247,7 +251,8 @@ private Q_SLOTS:
 
         QCOMPARE(await(searchTracks(client, QStringLiteral(" air "))).first().id(), QStringLiteral("s1"));
         QCOMPARE(h.server.requests().size(), 1);
-        QCOMPARE(h.server.lastRequest().query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral(" air "));
+        QCOMPARE(h.server.lastRequest().query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+                 QStringLiteral(" air "));
     }
 };
 

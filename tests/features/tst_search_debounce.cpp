@@ -56,8 +56,7 @@ private Q_SLOTS:
         // Nothing is cancelled: the first key's own check finds its text back in the field.
         QTest::newRow("typed and deleted back within the delay")
             << Steps{step("a", 100), step("ab", 100), step("a", 100)} << QStringList{"a"};
-        QTest::newRow("a pause between keys")
-            << Steps{step("a", 300), step("ab", 300)} << QStringList{"a", "ab"};
+        QTest::newRow("a pause between keys") << Steps{step("a", 300), step("ab", 300)} << QStringList{"a", "ab"};
         QTest::newRow("as typed, spaces kept") << Steps{step(" rock", 300)} << QStringList{" rock"};
         QTest::newRow("emptied by hand") << Steps{step("rock", 300), step("", 300)} << QStringList{"rock", ""};
     }

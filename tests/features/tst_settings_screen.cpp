@@ -68,16 +68,16 @@ struct Fixture
         settings.signIn(QStringLiteral("access"), QStringLiteral("refresh"));
         session.invalidateAuthToken();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        controller = std::make_unique<SettingsScreenController>(SettingsScreenController::Services{
-            *settings.repository, clients, session, router, themeMode, updates,
-            [this]() -> QCoro::Task<std::optional<UpdateInfo>> {
-                ++checks;
-                if (holdCheck)
-                    co_await qCoro(&gate, &Gate::release);
-                if (checkFailure)
-                    std::rethrow_exception(checkFailure);
-                co_return checkAnswer;
-            }});
+        controller = std::make_unique<SettingsScreenController>(
+            SettingsScreenController::Services{*settings.repository, clients, session, router, themeMode, updates,
+                                               [this]() -> QCoro::Task<std::optional<UpdateInfo>> {
+                                                   ++checks;
+                                                   if (holdCheck)
+                                                       co_await qCoro(&gate, &Gate::release);
+                                                   if (checkFailure)
+                                                       std::rethrow_exception(checkFailure);
+                                                   co_return checkAnswer;
+                                               }});
     }
 
     TestSettings settings;
@@ -128,8 +128,8 @@ private Q_SLOTS:
         QTest::newRow("trimmed") << QStringList{QStringLiteral("  http://127.0.0.1:7  ")} << true
                                  << QStringLiteral("http://127.0.0.1:7") << 1;
         QTest::newRow("same address twice") << QStringList{kServer, kServer} << true << kServer << 2;
-        QTest::newRow("page no longer shown") << QStringList{QStringLiteral("http://127.0.0.1:7")} << false
-                                              << QStringLiteral("http://127.0.0.1:7") << 1;
+        QTest::newRow("page no longer shown")
+            << QStringList{QStringLiteral("http://127.0.0.1:7")} << false << QStringLiteral("http://127.0.0.1:7") << 1;
     }
     void savesTheTrimmedAddressEveryTime()
     {
@@ -167,14 +167,14 @@ private Q_SLOTS:
         const std::optional<UpdateInfo> none;
         QTest::newRow("no record") << none << QString() << false << QString() << QString() << QString() << false
                                    << QString();
-        QTest::newRow("up to date")
-            << std::optional(record(false, QStringLiteral("2.0.0"))) << QString() << true
-            << QStringLiteral("Calyra est à jour") << QStringLiteral("Dernière version : 2.0.0") << QString() << false
-            << QString();
+        QTest::newRow("up to date") << std::optional(record(false, QStringLiteral("2.0.0"))) << QString() << true
+                                    << QStringLiteral("Calyra est à jour") << QStringLiteral("Dernière version : 2.0.0")
+                                    << QString() << false << QString();
         QTest::newRow("up to date, nothing else")
             << std::optional(record(false, std::nullopt)) << QString() << true << QStringLiteral("Calyra est à jour")
             << QString() << QString() << false << QString();
-        QTest::newRow("offered") << std::optional(record(true, QStringLiteral("2.1.0"), url, QStringLiteral("Corrections")))
+        QTest::newRow("offered") << std::optional(
+            record(true, QStringLiteral("2.1.0"), url, QStringLiteral("Corrections")))
                                  << QString() << true << QStringLiteral("Mise à jour disponible")
                                  << QStringLiteral("Dernière version : 2.1.0") << QStringLiteral("Corrections") << true
                                  << QString();
@@ -182,11 +182,11 @@ private Q_SLOTS:
             << std::optional(record(true, QStringLiteral("2.1.0"))) << QString() << true
             << QStringLiteral("Mise à jour disponible") << QStringLiteral("Dernière version : 2.1.0") << QString()
             << false << QString();
-        QTest::newRow("store failure") << none << QStringLiteral("store") << false << QString() << QString() << QString()
-                                       << false << QStringLiteral("Calyra est introuvable dans le Store.");
-        QTest::newRow("any other failure") << none << QStringLiteral("other") << false << QString() << QString()
-                                           << QString() << false
-                                           << QStringLiteral("Impossible de vérifier les mises à jour.");
+        QTest::newRow("store failure") << none << QStringLiteral("store") << false << QString() << QString()
+                                       << QString() << false << QStringLiteral("Calyra est introuvable dans le Store.");
+        QTest::newRow("any other failure")
+            << none << QStringLiteral("other") << false << QString() << QString() << QString() << false
+            << QStringLiteral("Impossible de vérifier les mises à jour.");
     }
     void showsTheCheckResult()
     {

@@ -48,7 +48,11 @@ struct Visit
         return {
             .syncPalette = [this] { return passThrough(&palette, &log, QStringLiteral("palette")); },
             .startupUpdateCheck = [this](QObject *) { return passThrough(&update, &log, QStringLiteral("update")); },
-            .goHome = [this] { ++wentHome; log.append(QStringLiteral("home")); },
+            .goHome =
+                [this] {
+                    ++wentHome;
+                    log.append(QStringLiteral("home"));
+                },
             .retry = [this] { bootstrap.invalidate(); },
         };
     }

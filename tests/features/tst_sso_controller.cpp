@@ -73,8 +73,8 @@ private Q_SLOTS:
         QTest::newRow("authorize_url") << QByteArray("{'authorize_url':'https://sso.example/a?s=1'}") << false
                                        << "https://sso.example/a?s=1";
         QTest::newRow("only url") << QByteArray("{'url':'https://sso.example/u'}") << false << "https://sso.example/u";
-        QTest::newRow("null authorize_url, url") << QByteArray("{'authorize_url':null,'url':'http://sso.example/u'}")
-                                                 << false << "http://sso.example/u";
+        QTest::newRow("null authorize_url, url")
+            << QByteArray("{'authorize_url':null,'url':'http://sso.example/u'}") << false << "http://sso.example/u";
         QTest::newRow("empty authorize_url wins over url")
             << QByteArray("{'authorize_url':'','url':'https://sso.example/u'}") << false << "";
         QTest::newRow("no address") << QByteArray("{'other':1}") << false << "";
@@ -171,7 +171,8 @@ private Q_SLOTS:
     {
         Clock::reset();
         SignIn s;
-        s.api.server.on("GET", kStart, FakeResponse::envelope(object("{'url':'https://sso.example/u'}")).withDelay(100));
+        s.api.server.on("GET", kStart,
+                        FakeResponse::envelope(object("{'url':'https://sso.example/u'}")).withDelay(100));
         s.api.server.on("GET", kStatus, FakeResponse::envelope(QJsonObject()));
 
         auto first = s.sso.start();
@@ -207,7 +208,8 @@ private Q_SLOTS:
     void resetWhileConnectingAbandonsTheStart()
     {
         SignIn s;
-        s.api.server.on("GET", kStart, FakeResponse::envelope(object("{'url':'https://sso.example/u'}")).withDelay(100));
+        s.api.server.on("GET", kStart,
+                        FakeResponse::envelope(object("{'url':'https://sso.example/u'}")).withDelay(100));
         auto started = s.sso.start();
         s.sso.reset();
         await(std::move(started));
@@ -229,10 +231,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("changeServer");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stored"); // empty: unchanged
-        QTest::newRow("box not ticked") << false << "https://other.example" << "";
-        QTest::newRow("blank") << true << "   " << "";
-        QTest::newRow("same apart from spaces") << true << " <current> " << "";
-        QTest::newRow("host without scheme") << true << " music.example:8443 " << "music.example:8443";
+        QTest::newRow("box not ticked") << false << "https://other.example"
+                                        << "";
+        QTest::newRow("blank") << true << "   "
+                               << "";
+        QTest::newRow("same apart from spaces") << true << " <current> "
+                                                << "";
+        QTest::newRow("host without scheme") << true << " music.example:8443 "
+                                             << "music.example:8443";
     }
 
     void savesAChangedServerOnly()
@@ -291,8 +297,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("trimmed") << "  music.example  " << "music.example";
-        QTest::newRow("as typed") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080/";
+        QTest::newRow("trimmed") << "  music.example  "
+                                 << "music.example";
+        QTest::newRow("as typed") << "http://127.0.0.1:8080/"
+                                  << "http://127.0.0.1:8080/";
         QTest::newRow("empty: default host") << "" << QUrl(LoginController::defaultServerUrl()).host();
     }
 

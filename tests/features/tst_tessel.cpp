@@ -115,7 +115,8 @@ struct Device
 
     void answerSession(const QByteArray &document)
     {
-        h.server.on("GET", kSessions + "s1", FakeResponse::rawJson(R"({"ok":true,"data":)" + QByteArray(document).replace('\'', '"') + "}"));
+        h.server.on("GET", kSessions + "s1",
+                    FakeResponse::rawJson(R"({"ok":true,"data":)" + QByteArray(document).replace('\'', '"') + "}"));
     }
 
     CastController &start()
@@ -170,7 +171,8 @@ private Q_SLOTS:
 
     void copyWithKeepsWhatIsLeftOut()
     {
-        const CastState start = CastState().copyWith({.sessionId = "s", .role = "guest", .error = "old", .stateVersion = 3});
+        const CastState start = CastState().copyWith(
+            {.sessionId = "s", .role = "guest", .error = "old", .stateVersion = 3});
         QVERIFY(start.isActive());
         QVERIFY(!CastState().copyWith({.sessionId = ""}).isActive());
 
@@ -273,9 +275,9 @@ private Q_SLOTS:
 
         const RecordedRequest request = h.server.lastRequest();
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
-        static const QRegularExpression shape(
-            QStringLiteral(R"re(^\{"device_id":"device-7","state_version":12,)re"
-                           R"re("updated_at":"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)","state":\{"queue":\[\]\}\}$)re"));
+        static const QRegularExpression shape(QStringLiteral(
+            R"re(^\{"device_id":"device-7","state_version":12,)re"
+            R"re("updated_at":"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)","state":\{"queue":\[\]\}\}$)re"));
         const auto match = shape.match(QString::fromUtf8(request.body));
         QVERIFY2(match.hasMatch(), request.body.constData());
         const QDateTime sentAt = QDateTime::fromString(match.captured(1), Qt::ISODateWithMs);
@@ -294,8 +296,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
 
         QTest::newRow("host playing")
-            << "t2" << qint64(12999) << true << RepeatMode::Group << ShuffleMode::All
-            << std::optional<QString>("host") << QStringList{"t1", "t2"}
+            << "t2" << qint64(12999) << true << RepeatMode::Group << ShuffleMode::All << std::optional<QString>("host")
+            << QStringList{"t1", "t2"}
             << QByteArray(R"({"session":{"host":true},"playback":{"track_id":"t2","position_seconds":12,)"
                           R"("is_playing":true,"repeat":"group","shuffle":true},"queue":["t1","t2"],)"
                           R"("last_command":"playback_state"})");
@@ -351,23 +353,28 @@ private Q_SLOTS:
         const Text none;
 
         QTest::newRow("empty") << QByteArray("{}") << none << none;
-        QTest::newRow("self mode") << QByteArray("{'participants':[{'is_self':false,'mode':'a'},{'is_self':true,'mode':'host'}],'role':'guest'}")
+        QTest::newRow("self mode") << QByteArray(
+            "{'participants':[{'is_self':false,'mode':'a'},{'is_self':true,'mode':'host'}],'role':'guest'}")
                                    << Text("host") << none;
-        QTest::newRow("self role without mode") << QByteArray("{'participants':[{'is_self':true,'role':'listener'}]}")
-                                                << Text("listener") << none;
-        QTest::newRow("self null mode uses role") << QByteArray("{'participants':[{'is_self':true,'mode':null,'role':'r'}]}")
-                                                  << Text("r") << none;
-        QTest::newRow("empty mode falls to top") << QByteArray("{'participants':[{'is_self':true,'mode':'','role':'r'}],'role':'top'}")
-                                                 << Text("top") << none;
-        QTest::newRow("only the first self entry") << QByteArray("{'participants':[{'is_self':true,'mode':5},{'is_self':true,'mode':'second'}]}")
-                                                   << none << none;
-        QTest::newRow("is_self must be true") << QByteArray("{'participants':[{'is_self':'true','mode':'host'},7],'role':'guest'}")
-                                              << Text("guest") << none;
-        QTest::newRow("participants not a list") << QByteArray("{'participants':{'is_self':true,'mode':'host'},'role':''}")
-                                                 << none << none;
+        QTest::newRow("self role without mode")
+            << QByteArray("{'participants':[{'is_self':true,'role':'listener'}]}") << Text("listener") << none;
+        QTest::newRow("self null mode uses role")
+            << QByteArray("{'participants':[{'is_self':true,'mode':null,'role':'r'}]}") << Text("r") << none;
+        QTest::newRow("empty mode falls to top")
+            << QByteArray("{'participants':[{'is_self':true,'mode':'','role':'r'}],'role':'top'}") << Text("top")
+            << none;
+        QTest::newRow("only the first self entry")
+            << QByteArray("{'participants':[{'is_self':true,'mode':5},{'is_self':true,'mode':'second'}]}") << none
+            << none;
+        QTest::newRow("is_self must be true")
+            << QByteArray("{'participants':[{'is_self':'true','mode':'host'},7],'role':'guest'}") << Text("guest")
+            << none;
+        QTest::newRow("participants not a list")
+            << QByteArray("{'participants':{'is_self':true,'mode':'host'},'role':''}") << none << none;
         QTest::newRow("top code wins") << QByteArray("{'code':'TOP','session':{'code':'IN'}}") << none << Text("TOP");
         QTest::newRow("code inside session") << QByteArray("{'session':{'code':'IN'}}") << none << Text("IN");
-        QTest::newRow("null code looks inside") << QByteArray("{'code':null,'session':{'code':'IN'}}") << none << Text("IN");
+        QTest::newRow("null code looks inside")
+            << QByteArray("{'code':null,'session':{'code':'IN'}}") << none << Text("IN");
         QTest::newRow("empty top code") << QByteArray("{'code':'','session':{'code':'IN'}}") << none << none;
         QTest::newRow("code not text") << QByteArray("{'code':42}") << none << none;
         QTest::newRow("top code hides a bad session") << QByteArray("{'code':'C','session':'x'}") << none << Text("C");
@@ -390,13 +397,14 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<double>>("position");
 
         QTest::newRow("empty") << QByteArray("{}") << QStringList{} << "~~null~null~null" << std::optional<double>();
-        QTest::newRow("top level")
-            << QByteArray("{'queue':['a',' ','b ',3,''],'playback':{'track_id':'b ','is_playing':true,"
-                          "'position_seconds':12.7,'repeat':'group','shuffle':false}}")
-            << QStringList{"a", "b "} << "a|b ~b ~true~group~false" << std::optional<double>(12.7);
-        QTest::newRow("inside state")
-            << QByteArray("{'state':{'queue':['x'],'playback':{'track_id':'x','is_playing':false}}}")
-            << QStringList{"x"} << "x~x~false~null~null" << std::optional<double>();
+        QTest::newRow("top level") << QByteArray(
+            "{'queue':['a',' ','b ',3,''],'playback':{'track_id':'b ','is_playing':true,"
+            "'position_seconds':12.7,'repeat':'group','shuffle':false}}")
+                                   << QStringList{"a", "b "} << "a|b ~b ~true~group~false"
+                                   << std::optional<double>(12.7);
+        QTest::newRow("inside state") << QByteArray(
+            "{'state':{'queue':['x'],'playback':{'track_id':'x','is_playing':false}}}")
+                                      << QStringList{"x"} << "x~x~false~null~null" << std::optional<double>();
         QTest::newRow("top playback not an object")
             << QByteArray("{'playback':5,'state':{'playback':{'track_id':7,'position_seconds':'3','repeat':1}}}")
             << QStringList{} << "~~null~1~null" << std::optional<double>();
@@ -422,7 +430,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, (void)tessel::readSessionCode(json("{'session':'x'}")));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, (void)tessel::readSessionCode(json("{'session':[1]}")));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError,
-                                 (void)tessel::readRemotePlayback(json("{'state':'x','playback':{'is_playing':true}}")));
+                                 (void)tessel::readRemotePlayback(
+                                     json("{'state':'x','playback':{'is_playing':true}}")));
     }
 
     void storedEmptyIdIsNoSession_data()
@@ -460,16 +469,17 @@ private Q_SLOTS:
                           "'position_seconds':7,'repeat':'one','shuffle':false}}")
             << QStringList{"seek 7000", "repeat one", "shuffle off", "play"};
         QTest::newRow("repeat all") << QByteArray("{'playback':{'repeat':'all'}}") << QStringList{"repeat all"};
-        QTest::newRow("unknown repeat is none") << QByteArray("{'playback':{'repeat':'bogus'}}") << QStringList{"repeat none"};
-        QTest::newRow("single track")
-            << QByteArray("{'playback':{'track_id':'t1','position_seconds':3}}") << QStringList{"playTrack t1", "seek 3000"};
+        QTest::newRow("unknown repeat is none")
+            << QByteArray("{'playback':{'repeat':'bogus'}}") << QStringList{"repeat none"};
+        QTest::newRow("single track") << QByteArray("{'playback':{'track_id':'t1','position_seconds':3}}")
+                                      << QStringList{"playTrack t1", "seek 3000"};
         QTest::newRow("negative position seeks to the start")
             << QByteArray("{'playback':{'position_seconds':-3.5}}") << QStringList{"seek 0"};
         QTest::newRow("single track that cannot be had ends the apply")
             << QByteArray("{'playback':{'track_id':'zz','position_seconds':3,'is_playing':true}}") << QStringList{};
-        QTest::newRow("values of other types are skipped")
-            << QByteArray("{'playback':{'track_id':5,'position_seconds':'3','repeat':1,'shuffle':'on','is_playing':null}}")
-            << QStringList{};
+        QTest::newRow("values of other types are skipped") << QByteArray(
+            "{'playback':{'track_id':5,'position_seconds':'3','repeat':1,'shuffle':'on','is_playing':null}}")
+                                                           << QStringList{};
         QTest::newRow("participant hosting") << QByteArray(kHostDocument) << QStringList{};
         QTest::newRow("role hosting") << QByteArray("{'role':'host','playback':{'is_playing':true}}") << QStringList{};
     }
@@ -599,10 +609,10 @@ private Q_SLOTS:
 
         QTest::newRow("poll refused") << QByteArray("{}") << 500 << 200 << pollError;
         QTest::newRow("session not an object") << QByteArray("{'session':'x'}") << 200 << 200 << pollError;
-        QTest::newRow("state not an object") << QByteArray("{'state':'x','playback':{'is_playing':true}}") << 200 << 200
-                                             << pollError;
-        QTest::newRow("host never reads the state") << QByteArray("{'role':'host','state':'x','code':'C'}") << 200 << 200
-                                                    << std::optional<QString>();
+        QTest::newRow("state not an object")
+            << QByteArray("{'state':'x','playback':{'is_playing':true}}") << 200 << 200 << pollError;
+        QTest::newRow("host never reads the state")
+            << QByteArray("{'role':'host','state':'x','code':'C'}") << 200 << 200 << std::optional<QString>();
         QTest::newRow("push refused") << QByteArray(kHostDocument) << 200 << 500
                                       << std::optional<QString>(CastController::pushError());
     }

@@ -49,8 +49,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("catalogue");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("offered");
-        QTest::newRow("catalogue order kept") << QStringList{"c", "a", "b"} << QStringList{} << QStringList{"c", "a", "b"};
-        QTest::newRow("present left out") << QStringList{"a", "b", "c"} << QStringList{"b", "x"} << QStringList{"a", "c"};
+        QTest::newRow("catalogue order kept")
+            << QStringList{"c", "a", "b"} << QStringList{} << QStringList{"c", "a", "b"};
+        QTest::newRow("present left out")
+            << QStringList{"a", "b", "c"} << QStringList{"b", "x"} << QStringList{"a", "c"};
         QTest::newRow("all present") << QStringList{"a", "b"} << QStringList{"b", "a"} << QStringList{};
     }
     void offersTheCatalogueLessWhatIsPresent()

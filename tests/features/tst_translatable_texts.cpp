@@ -45,8 +45,8 @@ private Q_SLOTS:
         QTest::addColumn<TextOf>("text");
         QTest::addColumn<QString>("marked");
 
-        QTest::newRow("shell destination") << TextOf([] { return shellDestinations().constFirst().label; })
-                                           << QStringLiteral("[en] Accueil");
+        QTest::newRow("shell destination")
+            << TextOf([] { return shellDestinations().constFirst().label; }) << QStringLiteral("[en] Accueil");
         QTest::newRow("one track") << TextOf([] { return trackCountLabel(1); }) << QStringLiteral("[en] 1 piste");
         QTest::newRow("tracks") << TextOf([] { return trackCountLabel(3); }) << QStringLiteral("[en] 3 pistes");
         QTest::newRow("album summary") << TextOf([] {
@@ -56,11 +56,12 @@ private Q_SLOTS:
         }) << QStringLiteral("[en] 12 pistes • 0:00");
         QTest::newRow("error") << TextOf([] { return errorMessage(std::make_exception_ptr(NotFoundException())); })
                                << QStringLiteral("[en] Ressource introuvable.");
-        QTest::newRow("network error")
-            << TextOf([] { return errorMessage(std::make_exception_ptr(NetworkException(QStringLiteral("refused")))); })
-            << QStringLiteral("[en] Connexion impossible : refused");
-        QTest::newRow("version") << TextOf([] { return SettingsScreenController::versionTextOf(QStringLiteral("1.2.0"), QStringLiteral("42")); })
-                                 << QStringLiteral("[en] Version 1.2.0+42");
+        QTest::newRow("network error") << TextOf([] {
+            return errorMessage(std::make_exception_ptr(NetworkException(QStringLiteral("refused"))));
+        }) << QStringLiteral("[en] Connexion impossible : refused");
+        QTest::newRow("version") << TextOf([] {
+            return SettingsScreenController::versionTextOf(QStringLiteral("1.2.0"), QStringLiteral("42"));
+        }) << QStringLiteral("[en] Version 1.2.0+42");
         QTest::newRow("shared session") << TextOf([] { return CastController::pollError(); })
                                         << QStringLiteral("[en] Lecture de session TESSEL échouée");
     }

@@ -39,23 +39,23 @@ struct Fixture
 {
     explicit Fixture(std::optional<UpdateInfo> answer = offer())
         : controller(
-              [this]() -> QCoro::Task<std::optional<UpdateInfo>> {
-                  if (checkFails)
-                      throw std::runtime_error("store down");
-                  co_return checkAnswer;
-              },
-              [this](UpdateInfo, UpdateProgress progress) -> QCoro::Task<QString> {
-                  ++downloads;
-                  onProgress = std::move(progress);
-                  co_await qCoro(&gate, &Gate::release);
-                  if (downloadFailure)
-                      std::rethrow_exception(downloadFailure);
-                  co_return QStringLiteral("/tmp/calyra_update1/f.exe");
-              },
-              [this](const QUrl &url) {
-                  opened << url;
-                  return openSucceeds;
-              })
+            [this]() -> QCoro::Task<std::optional<UpdateInfo>> {
+                if (checkFails)
+                    throw std::runtime_error("store down");
+                co_return checkAnswer;
+            },
+            [this](UpdateInfo, UpdateProgress progress) -> QCoro::Task<QString> {
+                ++downloads;
+                onProgress = std::move(progress);
+                co_await qCoro(&gate, &Gate::release);
+                if (downloadFailure)
+                    std::rethrow_exception(downloadFailure);
+                co_return QStringLiteral("/tmp/calyra_update1/f.exe");
+            },
+            [this](const QUrl &url) {
+                opened << url;
+                return openSucceeds;
+            })
         , checkAnswer(std::move(answer))
     {
     }
@@ -114,9 +114,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shownNotes");
         QTest::newRow("version and notes") << std::optional<QString>("2.1.0") << std::optional<QString>("Corrections")
-                                           << "Une nouvelle version (2.1.0) est disponible." << "Corrections";
+                                           << "Une nouvelle version (2.1.0) est disponible."
+                                           << "Corrections";
         QTest::newRow("neither") << std::optional<QString>() << std::optional<QString>()
-                                 << "Une nouvelle version est disponible." << "";
+                                 << "Une nouvelle version est disponible."
+                                 << "";
     }
     void promptTexts()
     {
@@ -204,7 +206,8 @@ private Q_SLOTS:
                                       << "Téléchargement et vérification SHA-256…";
         QTest::newRow("size known") << qint64(1'048'576) << qint64(5'767'168) << false << 1.0 / 5.5
                                     << "Vérification SHA-256 : 1.0 Mo / 5.5 Mo";
-        QTest::newRow("start") << qint64(0) << qint64(104'857) << false << 0.0 << "Vérification SHA-256 : 0.0 Mo / 0.1 Mo";
+        QTest::newRow("start") << qint64(0) << qint64(104'857) << false << 0.0
+                               << "Vérification SHA-256 : 0.0 Mo / 0.1 Mo";
     }
     void progressTexts()
     {
@@ -239,9 +242,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
 
         Fixture f;
-        f.downloadFailure = kind == 0
-            ? std::make_exception_ptr(UpdateVerificationException(QStringLiteral("Empreinte SHA-256 absente ou invalide.")))
-            : std::make_exception_ptr(std::runtime_error("No space left on device"));
+        f.downloadFailure = kind == 0 ? std::make_exception_ptr(
+                                UpdateVerificationException(QStringLiteral("Empreinte SHA-256 absente ou invalide.")))
+                                      : std::make_exception_ptr(std::runtime_error("No space left on device"));
         auto dialog = f.controller.showDownloadDialog(offer());
         Q_EMIT f.gate.release();
         QTRY_VERIFY(f.controller.failed());

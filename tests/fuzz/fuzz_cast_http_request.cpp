@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         return 0;
     case CastHttpParse::State::Invalid:
-        if (parse.errorStatus != 400 && parse.errorStatus != 405 && parse.errorStatus != 431 && parse.errorStatus != 505)
+        if (parse.errorStatus != 400 && parse.errorStatus != 405 && parse.errorStatus != 431
+            && parse.errorStatus != 505)
             std::abort();
         return 0;
     case CastHttpParse::State::Complete:
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // The head alone reads the same: nothing after it was looked at.
     const CastHttpParse again = parseCastHttpRequest(input.first(parse.consumed));
-    if (again.state != CastHttpParse::State::Complete || again.consumed != parse.consumed || again.request.path != request.path)
+    if (again.state != CastHttpParse::State::Complete || again.consumed != parse.consumed
+        || again.request.path != request.path)
         std::abort();
     return 0;
 }

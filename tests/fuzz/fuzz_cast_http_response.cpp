@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Whatever follows is tried as a chunked body: taken apart in small pieces it must give what
     // it gives all at once.
-    const QByteArrayView body = parse.state == CastHttpResponseParse::State::Complete ? input.sliced(parse.consumed) : input;
+    const QByteArrayView body = parse.state == CastHttpResponseParse::State::Complete ? input.sliced(parse.consumed)
+                                                                                      : input;
     const Decoded whole = decode(body, 0);
     const qsizetype piece = body.isEmpty() ? 1 : 1 + static_cast<unsigned char>(body[0]) % 7;
     const Decoded pieces = decode(body, piece);

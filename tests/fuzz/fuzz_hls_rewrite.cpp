@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     int found = 0;
     const QByteArray rewritten = rewriteHlsPlaylist(input, base, [&](const QUrl &target, HlsReference) {
-        if (!target.isValid() || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")))
+        if (!target.isValid()
+            || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")))
             std::abort();
         return QUrl(QStringLiteral("http://10.0.0.2:4000/p%1").arg(++found));
     });

@@ -59,8 +59,8 @@ void checkMediaUrl(const QString &server, const QString &base, const QString &re
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QList<QByteArray> fields =
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
+    const QList<QByteArray> fields = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size))
+                                         .split('\0');
     const auto field = [&](qsizetype i) { return i < fields.size() ? QString::fromUtf8(fields.at(i)) : QString(); };
     const QString server = field(0);
     const QString reference = field(1);

@@ -7,9 +7,9 @@
 #include "core/api/http_client_provider.h"
 #include "core/audio/calyra_audio_handler.h"
 #include "core/platform/desktop_color_scheme.h"
+#include "core/session/session_state.h"
 #include "core/settings/settings_keys.h"
 #include "core/update/update_service.h"
-#include "core/session/session_state.h"
 #include "core/utils/clock.h"
 #include "features/auth/sso_controller.h"
 #include "features/bootstrap/bootstrap_provider.h"
@@ -24,8 +24,8 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
-#include <QJsonDocument>
 #include <QJSValue>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -74,7 +74,10 @@ class TestServerScript : public QObject
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
 
 public:
-    explicit TestServerScript(FakeServer &server) : m_server(server) { }
+    explicit TestServerScript(FakeServer &server)
+        : m_server(server)
+    {
+    }
 
     [[nodiscard]] QString baseUrl() const { return m_server.baseUrl(); }
 
@@ -296,16 +299,16 @@ public:
     // goes back to the build's store, which has none here.
     Q_INVOKABLE void useUpdateStore(bool enabled)
     {
-        m_root.overrideUpdateService(enabled ? UpdateService(m_storeBaseUrl, QStringLiteral("linux-x64"),
-                                                             QStringLiteral("1.0.0"))
-                                             : UpdateService());
+        m_root.overrideUpdateService(
+            enabled ? UpdateService(m_storeBaseUrl, QStringLiteral("linux-x64"), QStringLiteral("1.0.0"))
+                    : UpdateService());
     }
     // "dark", "light", or anything else for no stated preference.
     Q_INVOKABLE void setDesktopColorScheme(const QString &scheme)
     {
-        m_desktop->setPreference(scheme == QLatin1String("dark")    ? DesktopColorScheme::Preference::Dark
-                                 : scheme == QLatin1String("light") ? DesktopColorScheme::Preference::Light
-                                                                    : DesktopColorScheme::Preference::None);
+        m_desktop->setPreference(scheme == QLatin1String("dark")        ? DesktopColorScheme::Preference::Dark
+                                     : scheme == QLatin1String("light") ? DesktopColorScheme::Preference::Light
+                                                                        : DesktopColorScheme::Preference::None);
     }
     // The tokens the secret store holds, as stored, whichever server they belong to.
     Q_INVOKABLE QStringList storedTokens() const
@@ -366,7 +369,8 @@ public:
     Q_INVOKABLE void reset(const QString &lastDevice = QString())
     {
         GoogleCastController &controller = m_root.googleCastProvider();
-        await(m_settings.setCastLastDevice(lastDevice.isEmpty() ? QString() : storedCastDeviceJson(device(lastDevice))));
+        await(
+            m_settings.setCastLastDevice(lastDevice.isEmpty() ? QString() : storedCastDeviceJson(device(lastDevice))));
         m_service->connectFailure.reset();
         m_service->releaseConnects();
         m_service->discoveryStarts = 0;

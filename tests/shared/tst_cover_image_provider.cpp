@@ -1,6 +1,6 @@
 #include "calyra/build_config.h"
-#include "features/catalog/cover_address.h"
 #include "core/api/http_failure.h"
+#include "features/catalog/cover_address.h"
 #include "features/catalog/cover_image_cache.h"
 #include "support/api_harness.h"
 #include "support/await.h"
@@ -98,9 +98,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QByteArray>("authorization");
-        QTest::newRow("server, signed in") << "tok" << "127.0.0.1" << QByteArray("Bearer tok");
-        QTest::newRow("other origin, signed in") << "tok" << "localhost" << QByteArray();
-        QTest::newRow("server, signed out") << "" << "127.0.0.1" << QByteArray();
+        QTest::newRow("server, signed in") << "tok"
+                                           << "127.0.0.1" << QByteArray("Bearer tok");
+        QTest::newRow("other origin, signed in") << "tok"
+                                                 << "localhost" << QByteArray();
+        QTest::newRow("server, signed out") << ""
+                                            << "127.0.0.1" << QByteArray();
     }
     void bearerOnlyToTheServersOrigin()
     {
@@ -236,7 +239,8 @@ private Q_SLOTS:
         QTest::addColumn<Text>("address");
         const QString covers = QStringLiteral("https://m.example/api/calyra/apps/v2/covers/");
         QTest::newRow("neither: no request") << Text() << Text() << Text();
-        QTest::newRow("only the address") << Text() << Text("https://cdn.example/u.jpg") << Text("https://cdn.example/u.jpg");
+        QTest::newRow("only the address")
+            << Text() << Text("https://cdn.example/u.jpg") << Text("https://cdn.example/u.jpg");
         QTest::newRow("both") << Text("f.jpg") << Text("https://cdn.example/u.jpg") << Text(covers + "f.jpg");
         QTest::newRow("empty file still chosen") << Text("") << Text("https://cdn.example/u.jpg") << Text(covers);
         QTest::newRow("invalid address") << Text("http://exa mple.com:99999/") << Text() << Text();
@@ -257,8 +261,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("address");
         const QString covers = QStringLiteral("/api/calyra/apps/v2/covers/f.jpg");
-        QTest::newRow("no scheme") << "music.example.org" << "https://music.example.org" + covers;
-        QTest::newRow("surrounding spaces") << " http://music.example.org:8080 " << "http://music.example.org:8080" + covers;
+        QTest::newRow("no scheme") << "music.example.org"
+                                   << "https://music.example.org" + covers;
+        QTest::newRow("surrounding spaces") << " http://music.example.org:8080 "
+                                            << "http://music.example.org:8080" + covers;
         QTest::newRow("empty: the default server") << "" << QString::fromUtf8(build::defaultServerUrl) + covers;
     }
     void addressUsesTheApiBase()
@@ -293,8 +299,9 @@ private Q_SLOTS:
         f.h.server.on("GET", "/covers/big.png", FakeResponse::text(answer, 200, "image/png"));
         QCOMPARE(await(f.cache.image(f.address("big.png"), asked)).size(), decoded);
         constexpr int side = CoverImageCache::maxImageSide;
-        const QSize whole = picture.width() > side || picture.height() > side ? picture.scaled(side, side, Qt::KeepAspectRatio)
-                                                                              : picture;
+        const QSize whole = picture.width() > side || picture.height() > side
+            ? picture.scaled(side, side, Qt::KeepAspectRatio)
+            : picture;
         QCOMPARE(await(f.cache.image(f.address("big.png"))).size(), whole);
         QCOMPARE(f.cache.bytes(), qint64(answer.size()));
         QCOMPARE(f.fetches("big.png"), 1);

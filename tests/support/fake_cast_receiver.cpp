@@ -37,7 +37,8 @@ QJsonObject typed(const QString &type, qint64 requestId = -1)
 
 } // namespace
 
-FakeCastReceiver::FakeCastReceiver(QObject *parent) : QObject(parent)
+FakeCastReceiver::FakeCastReceiver(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeCastReceiver::accept);
 }
@@ -223,7 +224,8 @@ QJsonObject FakeCastReceiver::receiverStatus(qint64 requestId) const
             {QStringLiteral("isIdleScreen"), false},
             // Real devices send objects; some send plain strings.
             {QStringLiteral("namespaces"),
-             QJsonArray{QJsonObject{{QStringLiteral("name"), mediaNs}}, QStringLiteral("urn:x-cast:com.google.cast.cac")}},
+             QJsonArray{QJsonObject{{QStringLiteral("name"), mediaNs}},
+                        QStringLiteral("urn:x-cast:com.google.cast.cac")}},
             {QStringLiteral("sessionId"), appSessionId},
             {QStringLiteral("statusText"), QStringLiteral("Ready To Cast")},
             {QStringLiteral("transportId"), transportId},
@@ -238,12 +240,9 @@ QJsonObject FakeCastReceiver::receiverStatus(qint64 requestId) const
 QJsonObject FakeCastReceiver::mediaEntry(const QString &playerState, const QString &idleReason) const
 {
     QJsonObject entry{
-        {QStringLiteral("mediaSessionId"), m_mediaSessionId},
-        {QStringLiteral("playerState"), playerState},
-        {QStringLiteral("currentTime"), m_currentTime},
-        {QStringLiteral("playbackRate"), 1},
-        {QStringLiteral("supportedMediaCommands"), 15},
-        {QStringLiteral("media"), m_media},
+        {QStringLiteral("mediaSessionId"), m_mediaSessionId}, {QStringLiteral("playerState"), playerState},
+        {QStringLiteral("currentTime"), m_currentTime},       {QStringLiteral("playbackRate"), 1},
+        {QStringLiteral("supportedMediaCommands"), 15},       {QStringLiteral("media"), m_media},
     };
     if (!idleReason.isEmpty())
         entry.insert(QStringLiteral("idleReason"), idleReason);

@@ -35,7 +35,8 @@ FakeConnection::FakeConnection(QTcpSocket *socket, Dispatch dispatch, QObject *p
     connect(socket, &QTcpSocket::bytesWritten, this, &FakeConnection::pump);
     connect(socket, &QTcpSocket::disconnected, this, &FakeConnection::drop);
     connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError || !m_socket || m_socket->state() == QAbstractSocket::UnconnectedState)
+        if (error == QAbstractSocket::RemoteHostClosedError || !m_socket
+            || m_socket->state() == QAbstractSocket::UnconnectedState)
             drop();
     });
     if (socket->bytesAvailable() > 0)
@@ -163,9 +164,9 @@ void FakeConnection::respond(const FakeResponse &response, bool headOnly, bool c
 void FakeConnection::startWriting(const FakeResponse &response, bool headOnly, bool closeAfter)
 {
     const bool bodyless = headOnly || response.statusCode == 204 || response.statusCode == 304
-                          || (response.statusCode >= 100 && response.statusCode < 200);
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.statusCode) + ' '
-                      + reasonPhrase(response.statusCode) + "\r\n";
+        || (response.statusCode >= 100 && response.statusCode < 200);
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.statusCode) + ' ' + reasonPhrase(response.statusCode)
+        + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     if (!response.announceLength)

@@ -12,19 +12,20 @@ using mdns::RecordType;
 using mdns::ResourceRecord;
 
 AdvertisedReceiver AdvertisedReceiver::make(const QByteArray &label, const QString &name, const QString &address,
-                                        quint16 port)
+                                            quint16 port)
 {
     AdvertisedReceiver receiver;
     receiver.instance = label + "._googlecast._tcp.local";
     receiver.host = label.toLower() + ".local";
     receiver.address = QHostAddress(address);
     receiver.port = port;
-    receiver.txt = {"id=" + label.toLower(), "cd=0123", "rm=", "ve=05", "md=Chromecast", "ic=/setup/icon.png",
-                    "fn=" + name.toUtf8(), "ca=4101", "st=0", "bs=FA8F", "nf=1", "rs="};
+    receiver.txt = {"id=" + label.toLower(), "cd=0123", "rm=",  "ve=05",   "md=Chromecast", "ic=/setup/icon.png",
+                    "fn=" + name.toUtf8(),   "ca=4101", "st=0", "bs=FA8F", "nf=1",          "rs="};
     return receiver;
 }
 
-FakeMdnsResponder::FakeMdnsResponder(QObject *parent) : QObject(parent)
+FakeMdnsResponder::FakeMdnsResponder(QObject *parent)
+    : QObject(parent)
 {
     m_socket.bind(QHostAddress::LocalHost, 0);
     connect(&m_socket, &QUdpSocket::readyRead, this, &FakeMdnsResponder::readPending);
@@ -40,7 +41,7 @@ void FakeMdnsResponder::readPending()
         const bool asksForCast = std::any_of(query->questions.cbegin(), query->questions.cend(),
                                              [](const mdns::Question &q) {
                                                  return q.type == RecordType::Ptr
-                                                        && mdns::sameName(q.name, kCastServiceName);
+                                                     && mdns::sameName(q.name, kCastServiceName);
                                              });
         if (!asksForCast)
             continue;

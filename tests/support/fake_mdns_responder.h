@@ -20,7 +20,7 @@ struct AdvertisedReceiver
 
     // A receiver with the usual TXT keys; `label` names its instance and host.
     static AdvertisedReceiver make(const QByteArray &label, const QString &name, const QString &address,
-                                 quint16 port = 8009);
+                                   quint16 port = 8009);
 };
 
 // Answers the cast PTR query on 127.0.0.1 by unicast with scripted receivers.
@@ -55,9 +55,8 @@ public:
     void sendRaw(const QByteArray &packet);
 
     // The packets of an answer to `query` (or of an unsolicited one without it).
-    [[nodiscard]] static QList<QByteArray> packets(const QList<AdvertisedReceiver> &receivers, Shape shape,
-                                                   Split split, quint32 ttl,
-                                                   const mdns::Message *query = nullptr);
+    [[nodiscard]] static QList<QByteArray> packets(const QList<AdvertisedReceiver> &receivers, Shape shape, Split split,
+                                                   quint32 ttl, const mdns::Message *query = nullptr);
 
 Q_SIGNALS:
     void queried();

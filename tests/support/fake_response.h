@@ -13,9 +13,9 @@ struct FakeResponse
 {
     enum class Fault {
         None,
-        CloseMidBody,      // headers with the full Content-Length, half the body, then close the socket
-        NeverFinishBody,   // headers with the full Content-Length, half the body, then keep the connection open silently
-        NoAnswer,          // read the request, never answer, keep the socket open
+        CloseMidBody,    // headers with the full Content-Length, half the body, then close the socket
+        NeverFinishBody, // headers with the full Content-Length, half the body, then keep the connection open silently
+        NoAnswer,        // read the request, never answer, keep the socket open
         CloseWithoutAnswer // read the request and close the connection at once
     };
 

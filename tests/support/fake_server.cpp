@@ -75,10 +75,10 @@ void FakeServer::onSequence(const QByteArray &method, const QString &path, QList
         responses.append(FakeResponse::status(404));
     auto next = std::make_shared<qsizetype>(0);
     on(method, path, Handler([responses = std::move(responses), next](const RecordedRequest &) {
-        const FakeResponse &response = responses.at(qMin(*next, responses.size() - 1));
-        ++*next;
-        return response;
-    }));
+           const FakeResponse &response = responses.at(qMin(*next, responses.size() - 1));
+           ++*next;
+           return response;
+       }));
 }
 
 void FakeServer::onPrefix(const QByteArray &method, const QString &prefix, Handler handler)
@@ -98,9 +98,8 @@ void FakeServer::clearRoutes()
 
 void FakeServer::addRoute(Route route)
 {
-    m_routes.removeIf([&](const Route &r) {
-        return r.prefix == route.prefix && r.method == route.method && r.path == route.path;
-    });
+    m_routes.removeIf(
+        [&](const Route &r) { return r.prefix == route.prefix && r.method == route.method && r.path == route.path; });
     m_routes.append(std::move(route));
 }
 
@@ -138,7 +137,8 @@ void FakeServer::acceptConnections()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         ++m_connections;
-        new FakeConnection(socket, [this](const RecordedRequest &request) { return dispatch(request); }, this);
+        new FakeConnection(
+            socket, [this](const RecordedRequest &request) { return dispatch(request); }, this);
     }
 }
 

@@ -29,7 +29,7 @@ public:
     // Stops listening and drops every open connection.
     void close();
     [[nodiscard]] quint16 port() const;
-    [[nodiscard]] QString baseUrl() const;                 // "http://<address>:<port>"
+    [[nodiscard]] QString baseUrl() const;                // "http://<address>:<port>"
     [[nodiscard]] QString url(const QString &path) const; // baseUrl() + path
 
     // Exact routes match the decoded path (query ignored); the latest registration for a

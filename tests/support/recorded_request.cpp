@@ -39,7 +39,8 @@ QByteArray RecordedRequest::bearerToken() const
 {
     const QByteArray value = header("Authorization").trimmed();
     constexpr QByteArrayView prefix("Bearer ");
-    if (value.size() <= prefix.size() || QByteArrayView(value).first(prefix.size()).compare(prefix, Qt::CaseInsensitive) != 0)
+    if (value.size() <= prefix.size()
+        || QByteArrayView(value).first(prefix.size()).compare(prefix, Qt::CaseInsensitive) != 0)
         return {};
     return value.mid(prefix.size()).trimmed();
 }

@@ -51,10 +51,10 @@ using GuiTestApplication = QCoreApplication;
 
 } // namespace calyra::test
 
-#define CALYRA_TEST_REGISTER(TestObject, Application)                                             \
-    namespace {                                                                                    \
-    [[maybe_unused]] const bool calyraTestRegistered = ::calyra::test::registerTest(               \
-        __FILE__, &::calyra::test::runTest<TestObject, Application>);                              \
+#define CALYRA_TEST_REGISTER(TestObject, Application)                                                                  \
+    namespace {                                                                                                        \
+    [[maybe_unused]] const bool calyraTestRegistered =                                                                 \
+        ::calyra::test::registerTest(__FILE__, &::calyra::test::runTest<TestObject, Application>);                     \
     }
 
 // The three forms of Qt's QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN.
@@ -66,9 +66,9 @@ using GuiTestApplication = QCoreApplication;
 #undef QTEST_MAIN
 #undef QTEST_GUILESS_MAIN
 #undef QTEST_APPLESS_MAIN
-#define QTEST_MAIN(TestObject)                                                                     \
+#define QTEST_MAIN(TestObject)                                                                                         \
     static_assert(false, "test files share a suite executable: write CALYRA_TEST_MAIN(" #TestObject ")");
-#define QTEST_GUILESS_MAIN(TestObject)                                                             \
+#define QTEST_GUILESS_MAIN(TestObject)                                                                                 \
     static_assert(false, "test files share a suite executable: write CALYRA_TEST_GUILESS_MAIN(" #TestObject ")");
-#define QTEST_APPLESS_MAIN(TestObject)                                                             \
+#define QTEST_APPLESS_MAIN(TestObject)                                                                                 \
     static_assert(false, "test files share a suite executable: write CALYRA_TEST_APPLESS_MAIN(" #TestObject ")");

@@ -43,7 +43,8 @@ quint32 phaseStep(double frequency)
 }
 
 // A plucked note: sine with two overtones and an exponential decay, added into `out`.
-void addNote(std::vector<float> &out, qint64 start, qint64 length, double frequency, double amplitude, double decaySeconds)
+void addNote(std::vector<float> &out, qint64 start, qint64 length, double frequency, double amplitude,
+             double decaySeconds)
 {
     const qint64 end = qMin<qint64>(start + length, static_cast<qint64>(out.size()));
     const quint32 step = phaseStep(frequency);

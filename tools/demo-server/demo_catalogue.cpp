@@ -42,8 +42,16 @@ using L = LyricsKind;
 const QList<AlbumRow> &albumRows()
 {
     static const QList<AlbumRow> rows{
-        {"al-aurores", "Aurores Boréales", "Lysa Morrow", "aurores.png", 200, AudioFormat::Wav, AudioStyle::Melody, 92,
-         57, AlbumRow::CoverRef::File,
+        {"al-aurores",
+         "Aurores Boréales",
+         "Lysa Morrow",
+         "aurores.png",
+         200,
+         AudioFormat::Wav,
+         AudioStyle::Melody,
+         92,
+         57,
+         AlbumRow::CoverRef::File,
          {{"t01", "Premier Éclat", 94, L::Synced, true},
           {"t02", "Lumière Verte", 131, L::Synced},
           {"t03", "Au-delà du Cercle", 158, L::Plain},
@@ -51,15 +59,31 @@ const QList<AlbumRow> &albumRows()
           {"t05", "Danse des Particules", 112, L::Synced, true},
           {"t06", "Nuit Blanche", 205},
           {"t07", "Dernier Reflet", 63, L::Synced}}},
-        {"al-circuits", "Circuits Lents", "Nadir Quartet", "circuits.png", 20, AudioFormat::Aiff, AudioStyle::Arpeggio,
-         110, 50, AlbumRow::CoverRef::File,
+        {"al-circuits",
+         "Circuits Lents",
+         "Nadir Quartet",
+         "circuits.png",
+         20,
+         AudioFormat::Aiff,
+         AudioStyle::Arpeggio,
+         110,
+         50,
+         AlbumRow::CoverRef::File,
          {{"t08", "Transistor", 88},
           {"t09", "Boucle Douce", 143, L::None, true, StreamRef::LoopbackOtherPort},
           {"t10", "Signal Faible", 67},
           {"t11", "Condensateur", 121, L::None, false, StreamRef::Localhost},
           {"t12", "Résistance", 99},
           {"t13", "Mise à la Terre", 176}}},
-        {"al-marees", "Marées", "Isolde Varga", "marees.png", 170, AudioFormat::Wav, AudioStyle::Chords, 70, 53,
+        {"al-marees",
+         "Marées",
+         "Isolde Varga",
+         "marees.png",
+         170,
+         AudioFormat::Wav,
+         AudioStyle::Chords,
+         70,
+         53,
          AlbumRow::CoverRef::LegacyPath,
          {{"t14", "Basse Mer", 102, L::Plain},
           {"t15", "Écume", 84, L::Plain, true},
@@ -67,16 +91,32 @@ const QList<AlbumRow> &albumRows()
           {"t17", "Vent du Large", 133, L::Plain},
           {"t18", "Coquillages", 58},
           {"t19", "Étale", 147}}},
-        {"al-neons", "Néons sur la Ville", "Kito & les Ondes", "neons.png", 300, AudioFormat::Wav, AudioStyle::Melody,
-         124, 60, AlbumRow::CoverRef::LoopbackUrl,
+        {"al-neons",
+         "Néons sur la Ville",
+         "Kito & les Ondes",
+         "neons.png",
+         300,
+         AudioFormat::Wav,
+         AudioStyle::Melody,
+         124,
+         60,
+         AlbumRow::CoverRef::LoopbackUrl,
          {{"t20", "Boulevard", 118, L::Synced, true},
           {"t21", "Minuit Pile", 96},
           {"t22", "Taxi Rose", 141, L::Synced},
           {"t23", "Enseigne Cassée", 73},
           {"t24", "Pluie d'Octets", 160},
           {"t25", "Retour à l'Aube", 229}}},
-        {"al-pieces", "Petites Pièces", "Ensemble Sillage", "pieces.jpg", 45, AudioFormat::Wav, AudioStyle::Arpeggio,
-         100, 62, AlbumRow::CoverRef::File,
+        {"al-pieces",
+         "Petites Pièces",
+         "Ensemble Sillage",
+         "pieces.jpg",
+         45,
+         AudioFormat::Wav,
+         AudioStyle::Arpeggio,
+         100,
+         62,
+         AlbumRow::CoverRef::File,
          {{"t26", "Pièce n°1", 6}, {"t27", "Pièce n°2", 9}, {"t28", "Pièce n°3", 12}, {"t29", "Pièce n°4", 5}}},
     };
     return rows;
@@ -109,7 +149,12 @@ DemoCatalogue::DemoCatalogue(quint16 serverPort, int trackCount)
 {
     quint32 seed = 1;
     for (const AlbumRow &row : albumRows()) {
-        DemoAlbum album{QString::fromUtf8(row.id), QString::fromUtf8(row.title), QString::fromUtf8(row.artist), {}, {}, {}};
+        DemoAlbum album{QString::fromUtf8(row.id),
+                        QString::fromUtf8(row.title),
+                        QString::fromUtf8(row.artist),
+                        {},
+                        {},
+                        {}};
         const QString file = QString::fromUtf8(row.coverFile);
         switch (row.coverRef) {
         case AlbumRow::CoverRef::File:
@@ -136,7 +181,11 @@ DemoCatalogue::DemoCatalogue(quint16 serverPort, int trackCount)
             track.coverUrl = album.coverUrl;
             track.streamUrl = streamRef(t.stream, track.id, serverPort);
             track.initiallyFavourite = t.favourite;
-            track.audio = {row.format, row.style, t.seconds * 1000LL, seed++, row.bpm + (rootShift % 3) * 6,
+            track.audio = {row.format,
+                           row.style,
+                           t.seconds * 1000LL,
+                           seed++,
+                           row.bpm + (rootShift % 3) * 6,
                            row.rootNote + std::array{0, 5, -3, 2, 7, -5, 4}[rootShift % 7]};
             ++rootShift;
             track.lyricsKind = t.lyrics;

@@ -35,7 +35,8 @@ QJsonObject trackJson(const DemoTrack &track, const DemoLibrary &library)
     return json;
 }
 
-QJsonObject albumJson(const DemoAlbum &album, const DemoCatalogue &catalogue, const DemoLibrary &library, bool withTracks)
+QJsonObject albumJson(const DemoAlbum &album, const DemoCatalogue &catalogue, const DemoLibrary &library,
+                      bool withTracks)
 {
     qint64 duration = 0;
     QJsonArray tracks;

@@ -25,10 +25,12 @@ DemoLibrary::DemoLibrary(const DemoCatalogue &catalogue, std::optional<int> favo
     }
     m_favouriteSet = QSet<QString>(m_favourites.cbegin(), m_favourites.cend());
     createPlaylist(QStringLiteral("Pour courir"));
-    addTracks(QStringLiteral("p1"), {QStringLiteral("t20"), QStringLiteral("t08"), QStringLiteral("t24"), QStringLiteral("t05")});
+    addTracks(QStringLiteral("p1"),
+              {QStringLiteral("t20"), QStringLiteral("t08"), QStringLiteral("t24"), QStringLiteral("t05")});
     m_playlists.first().description = QStringLiteral("Des rythmes qui avancent");
     createPlaylist(QStringLiteral("Calme"));
-    addTracks(QStringLiteral("p2"), {QStringLiteral("t14"), QStringLiteral("t19"), QStringLiteral("t31"), QStringLiteral("t03")});
+    addTracks(QStringLiteral("p2"),
+              {QStringLiteral("t14"), QStringLiteral("t19"), QStringLiteral("t31"), QStringLiteral("t03")});
 }
 
 bool DemoLibrary::isFavourite(const QString &trackId) const

@@ -10,20 +10,13 @@ namespace {
 const QStringList &verses()
 {
     static const QStringList lines{
-        QStringLiteral("La nuit s'allume au bord du ciel"),
-        QStringLiteral("On marche encore sans savoir où"),
-        QStringLiteral("Les ondes dansent sur la ville"),
-        QStringLiteral("Je garde un peu de ta lumière"),
-        QStringLiteral("Le vent efface nos empreintes"),
-        QStringLiteral("Tout recommence au point du jour"),
-        QStringLiteral("Un écho passe entre les murs"),
-        QStringLiteral("Et la mer répond doucement"),
-        QStringLiteral("Nos voix se mêlent au silence"),
-        QStringLiteral("Il reste un feu sous la glace"),
-        QStringLiteral("Le temps se plie comme une carte"),
-        QStringLiteral("On compte les étoiles éteintes"),
-        QStringLiteral("Le monde tourne un peu plus lent"),
-        QStringLiteral("Rien ne presse, rien ne manque"),
+        QStringLiteral("La nuit s'allume au bord du ciel"), QStringLiteral("On marche encore sans savoir où"),
+        QStringLiteral("Les ondes dansent sur la ville"),   QStringLiteral("Je garde un peu de ta lumière"),
+        QStringLiteral("Le vent efface nos empreintes"),    QStringLiteral("Tout recommence au point du jour"),
+        QStringLiteral("Un écho passe entre les murs"),     QStringLiteral("Et la mer répond doucement"),
+        QStringLiteral("Nos voix se mêlent au silence"),    QStringLiteral("Il reste un feu sous la glace"),
+        QStringLiteral("Le temps se plie comme une carte"), QStringLiteral("On compte les étoiles éteintes"),
+        QStringLiteral("Le monde tourne un peu plus lent"), QStringLiteral("Rien ne presse, rien ne manque"),
     };
     return lines;
 }

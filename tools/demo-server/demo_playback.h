@@ -19,7 +19,7 @@ struct TesselSession
 {
     QString id;
     QString code;
-    QJsonObject state; // the last state document pushed
+    QJsonObject state;               // the last state document pushed
     QHash<QString, QString> devices; // device id -> last push time
     qint64 stateVersion = 0;
     QString updatedAt;

@@ -45,8 +45,8 @@ void installAppRoutes(DemoServer &server)
     server.route("GET", apiV2 + QStringLiteral("/bootstrap"), Access::Public, [](const RecordedRequest &) {
         return FakeResponse::envelope(QJsonObject{
             {"capabilities",
-             QJsonObject{{"lyrics", true}, {"favorites", true}, {"playlists", true}, {"tessel", true},
-                         {"resume", true}}},
+             QJsonObject{
+                 {"lyrics", true}, {"favorites", true}, {"playlists", true}, {"tessel", true}, {"resume", true}}},
             {"endpoints",
              QJsonObject{{"stream", apiV2 + QStringLiteral("/stream/")},
                          {"covers", apiV2 + QStringLiteral("/covers/")}}},

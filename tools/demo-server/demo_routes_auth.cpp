@@ -64,11 +64,14 @@ void installAuthRoutes(DemoServer &server)
         const QString state = req.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
         if (!server.auth().authorize(state))
             return page(QStringLiteral("Connexion impossible"),
-                        QStringLiteral("Cette demande de connexion est inconnue ou déjà utilisée. Relancez-la depuis Calyra."),
+                        QStringLiteral(
+                            "Cette demande de connexion est inconnue ou déjà utilisée. Relancez-la depuis Calyra."),
                         400);
-        return page(QStringLiteral("Connexion réussie"),
-                    QStringLiteral("Vous êtes connecté au serveur de démonstration. Vous pouvez fermer cette page et revenir à Calyra."),
-                    200);
+        return page(
+            QStringLiteral("Connexion réussie"),
+            QStringLiteral(
+                "Vous êtes connecté au serveur de démonstration. Vous pouvez fermer cette page et revenir à Calyra."),
+            200);
     });
 
     // Bare token object, no envelope.

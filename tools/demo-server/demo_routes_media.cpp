@@ -16,7 +16,8 @@ void installMediaRoutes(DemoServer &server)
             const DemoTrack *track = segments.size() == 1 ? server.catalogue().track(segments[0]) : nullptr;
             if (!track)
                 return apiError(QStringLiteral("not_found"), 404);
-            return FakeResponse::bytes(req, server.audio().file(track->id, track->audio), contentTypeOf(track->audio.format));
+            return FakeResponse::bytes(req, server.audio().file(track->id, track->audio),
+                                       contentTypeOf(track->audio.format));
         });
     }
 

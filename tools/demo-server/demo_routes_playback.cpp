@@ -17,8 +17,8 @@ QJsonObject sessionJson(const TesselSession &session)
 {
     QJsonArray participants{QJsonObject{{"device_id", QJsonValue::Null}, {"is_self", true}, {"mode", "host"}}};
     for (auto it = session.devices.cbegin(); it != session.devices.cend(); ++it) {
-        participants.append(QJsonObject{
-            {"device_id", it.key()}, {"is_self", false}, {"mode", "listener"}, {"last_seen", it.value()}});
+        participants.append(
+            QJsonObject{{"device_id", it.key()}, {"is_self", false}, {"mode", "listener"}, {"last_seen", it.value()}});
     }
     return QJsonObject{
         {"id", session.id},
@@ -89,13 +89,19 @@ void installPlaybackRoutes(DemoServer &server)
                      });
                  });
 
-    server.playback().sessions.insert(demoSessionId, TesselSession{demoSessionId, QStringLiteral("DEMO42"), {}, {}, 0,
-                                                                   Clock::now().toUTC().toString(Qt::ISODateWithMs)});
+    server.playback().sessions.insert(demoSessionId,
+                                      TesselSession{demoSessionId,
+                                                    QStringLiteral("DEMO42"),
+                                                    {},
+                                                    {},
+                                                    0,
+                                                    Clock::now().toUTC().toString(Qt::ISODateWithMs)});
     // The older "/sync/" family is served alike for clients that fall back to it.
     for (const QString &family : {QStringLiteral("/tessel/sessions/"), QStringLiteral("/sync/sessions/")}) {
         const QString prefix = apiV2 + family;
-        server.routePrefix("*", prefix, Access::SignedIn,
-                           [&server, prefix](const RecordedRequest &req) { return sessionRequest(server, prefix, req); });
+        server.routePrefix("*", prefix, Access::SignedIn, [&server, prefix](const RecordedRequest &req) {
+            return sessionRequest(server, prefix, req);
+        });
     }
 }
 

@@ -3,7 +3,6 @@
 #include <QTextStream>
 #include <QUrl>
 
-
 namespace calyra::demo {
 
 DemoServer::DemoServer(DemoOptions options, QObject *parent)
@@ -31,8 +30,8 @@ bool DemoServer::start()
 
     m_http.setFallback([this](const RecordedRequest &request) {
         FakeResponse response = request.path.startsWith(QLatin1String("/api/"))
-                                     ? apiError(QStringLiteral("not_found"), 404)
-                                     : FakeResponse::text("Not found\n", 404);
+            ? apiError(QStringLiteral("not_found"), 404)
+            : FakeResponse::text("Not found\n", 404);
         log(request, response);
         return response;
     });
@@ -60,9 +59,9 @@ Handler DemoServer::wrap(Access access, Handler handler)
 {
     return [this, access, handler = std::move(handler)](const RecordedRequest &request) {
         FakeResponse response = access == Access::SignedIn
-                                        && !m_auth.isValidAccess(QString::fromLatin1(request.bearerToken()))
-                                    ? apiError(QStringLiteral("unauthorized"), 401)
-                                    : handler(request);
+                && !m_auth.isValidAccess(QString::fromLatin1(request.bearerToken()))
+            ? apiError(QStringLiteral("unauthorized"), 401)
+            : handler(request);
         log(request, response);
         return response;
     };

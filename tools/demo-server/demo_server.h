@@ -26,10 +26,10 @@ struct DemoOptions
     bool offerUpdate = false;
     bool corruptUpdate = false; // announce a digest the artifact does not have
     bool resume = true;
-    QString resumeTrack;               // the resume point's track, from its start; empty: the usual one
+    QString resumeTrack; // the resume point's track, from its start; empty: the usual one
     bool verbose = false;
-    int tracks = 0;                    // above the hand-written catalogue's size: generated tracks up to it
-    std::optional<int> favourites;     // the catalogue's first N tracks instead of the hand-picked ones
+    int tracks = 0;                // above the hand-written catalogue's size: generated tracks up to it
+    std::optional<int> favourites; // the catalogue's first N tracks instead of the hand-picked ones
 };
 
 // An answer built once per state of the library: the large catalogue's lists take a while to

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-
 using namespace calyra::demo;
 
 int main(int argc, char *argv[])
@@ -29,9 +28,10 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Announce a SHA-256 the offered file does not have."));
     const QCommandLineOption noResumeOption(QStringLiteral("no-resume"),
                                             QStringLiteral("Start without a playback to resume."));
-    const QCommandLineOption resumeTrackOption(QStringLiteral("resume-track"),
-                                               QStringLiteral("Offer this track, from its start, as the playback to resume (even with --no-resume)."),
-                                               QStringLiteral("ID"));
+    const QCommandLineOption resumeTrackOption(
+        QStringLiteral("resume-track"),
+        QStringLiteral("Offer this track, from its start, as the playback to resume (even with --no-resume)."),
+        QStringLiteral("ID"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print every request."));
     const QCommandLineOption tracksOption(
         QStringLiteral("tracks"),
@@ -41,8 +41,8 @@ int main(int argc, char *argv[])
         QStringLiteral("favorites"),
         QStringLiteral("Make the catalogue's first N tracks the favourites (default: a hand-picked few)."),
         QStringLiteral("N"));
-    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, resumeTrackOption, verboseOption,
-                       tracksOption, favouritesOption});
+    parser.addOptions({portOption, ttlOption, offerOption, corruptOption, noResumeOption, resumeTrackOption,
+                       verboseOption, tracksOption, favouritesOption});
     parser.process(app);
 
     QTextStream err(stderr);

@@ -21,8 +21,8 @@ QString fileNameFor(const QString &address, const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     const QByteArray format = QImageReader(&buffer).format();
     const QByteArray hash = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return QStringLiteral("cover-%1.%2").arg(QString::fromLatin1(hash),
-                                             format.isEmpty() ? QStringLiteral("img") : QString::fromLatin1(format));
+    return QStringLiteral("cover-%1.%2")
+        .arg(QString::fromLatin1(hash), format.isEmpty() ? QStringLiteral("img") : QString::fromLatin1(format));
 }
 
 } // namespace

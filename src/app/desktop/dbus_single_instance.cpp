@@ -33,9 +33,9 @@ SingleInstance::Role DBusSingleInstance::claim()
     if (!m_objectRegistered)
         m_objectRegistered = m_bus.registerObject(QString::fromLatin1(objectPath), this,
                                                   QDBusConnection::ExportScriptableSlots);
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
-        QString::fromLatin1(serviceName), QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        m_bus.interface()->registerService(QString::fromLatin1(serviceName), QDBusConnectionInterface::DontQueueService,
+                                           QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid()) {
         qCWarning(lcDesktop) << "could not claim" << serviceName << reply.error().message();
         return Role::Alone;
@@ -46,9 +46,10 @@ SingleInstance::Role DBusSingleInstance::claim()
 
 bool DBusSingleInstance::activateRunning()
 {
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(serviceName), QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
-        QStringLiteral("Activate"));
+    const QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName),
+                                                             QString::fromLatin1(objectPath),
+                                                             QString::fromLatin1(interfaceName),
+                                                             QStringLiteral("Activate"));
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         qCWarning(lcDesktop) << "the running Calyra did not answer:" << reply.errorMessage();

@@ -20,8 +20,7 @@ bool hasControl(const PlaybackState &state, MediaAction action)
 
 } // namespace
 
-MediaSession::MediaSession(TransportControls &transport, CalyraAudioHandler &handler, CoverFile *cover,
-                           QObject *parent)
+MediaSession::MediaSession(TransportControls &transport, CalyraAudioHandler &handler, CoverFile *cover, QObject *parent)
     : QObject(parent)
     , m_transport(transport)
     , m_handler(&handler)
@@ -51,7 +50,7 @@ MediaSession::Status MediaSession::status() const
         return Status::Playing;
     const ProcessingState processing = m_handler->playbackState().processingState;
     return processing == ProcessingState::Idle || processing == ProcessingState::Completed ? Status::Stopped
-                                                                                         : Status::Paused;
+                                                                                           : Status::Paused;
 }
 
 const std::optional<MediaItem> &MediaSession::item() const

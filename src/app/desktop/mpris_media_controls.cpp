@@ -8,8 +8,8 @@
 
 namespace calyra {
 
-MprisMediaControls::MprisMediaControls(MediaSession &session, WindowActions actions, QDBusConnection bus,
-                                       QString name, QObject *parent)
+MprisMediaControls::MprisMediaControls(MediaSession &session, WindowActions actions, QDBusConnection bus, QString name,
+                                       QObject *parent)
     : SystemMediaControls(parent)
     , m_bus(std::move(bus))
     , m_name(std::move(name))
@@ -27,12 +27,12 @@ MprisMediaControls::MprisMediaControls(MediaSession &session, WindowActions acti
         return;
     }
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
-        m_name, QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+        m_name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     m_registered = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
     if (!m_registered) {
         qCWarning(lcDesktop) << "the media controls' name" << m_name << "is taken or refused:"
-                           << (reply.isValid() ? QStringLiteral("owned by another program") : reply.error().message());
+                             << (reply.isValid() ? QStringLiteral("owned by another program")
+                                                 : reply.error().message());
     }
 }
 

@@ -25,8 +25,7 @@ QString statusText(MediaSession::Status status)
 
 } // namespace
 
-MprisPlayerAdaptor::MprisPlayerAdaptor(QObject *service, MediaSession &session, QDBusConnection bus,
-                                       QString objectPath)
+MprisPlayerAdaptor::MprisPlayerAdaptor(QObject *service, MediaSession &session, QDBusConnection bus, QString objectPath)
     : QDBusAbstractAdaptor(service)
     , m_session(session)
     , m_bus(std::move(bus))

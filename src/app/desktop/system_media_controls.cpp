@@ -8,8 +8,7 @@
 
 namespace calyra {
 
-std::unique_ptr<SystemMediaControls> SystemMediaControls::forThisPlatform(MediaSession &session,
-                                                                          WindowActions actions)
+std::unique_ptr<SystemMediaControls> SystemMediaControls::forThisPlatform(MediaSession &session, WindowActions actions)
 {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
     return std::make_unique<MprisMediaControls>(session, std::move(actions));

@@ -29,7 +29,8 @@ class ServerException final : public ApiException
 {
 public:
     explicit ServerException(QString message, std::optional<QString> feature = std::nullopt)
-        : m_message(std::move(message)), m_feature(std::move(feature))
+        : m_message(std::move(message))
+        , m_feature(std::move(feature))
     {
     }
     [[nodiscard]] Kind kind() const override { return Kind::Server; }
@@ -59,7 +60,10 @@ public:
 class NetworkException final : public ApiException
 {
 public:
-    explicit NetworkException(QString message) : m_message(std::move(message)) { }
+    explicit NetworkException(QString message)
+        : m_message(std::move(message))
+    {
+    }
     [[nodiscard]] Kind kind() const override { return Kind::Network; }
     [[nodiscard]] QString toString() const override { return QStringLiteral("Network error: ") + m_message; }
     [[nodiscard]] const QString &message() const { return m_message; }
@@ -78,7 +82,10 @@ public:
 class UnknownException final : public ApiException
 {
 public:
-    explicit UnknownException(QString message) : m_message(std::move(message)) { }
+    explicit UnknownException(QString message)
+        : m_message(std::move(message))
+    {
+    }
     [[nodiscard]] Kind kind() const override { return Kind::Unknown; }
     [[nodiscard]] QString toString() const override { return QStringLiteral("Unknown error: ") + m_message; }
     [[nodiscard]] const QString &message() const { return m_message; }

@@ -3,9 +3,9 @@
 #include "core/api/http_peek.h"
 #include "core/api/http_transport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
 
 namespace calyra {
 

@@ -46,7 +46,8 @@ std::shared_ptr<HttpClient> HttpClientProvider::build()
     };
     client->addInterceptor(std::make_unique<AuthRefreshInterceptor>(m_settings, m_refreshService, requireLogin));
     client->addInterceptor(std::make_unique<RetryInterceptor>());
-    client->addInterceptor(std::make_unique<CalyraInterceptor>([requireLogin](const ApiException &) { requireLogin(); }));
+    client->addInterceptor(
+        std::make_unique<CalyraInterceptor>([requireLogin](const ApiException &) { requireLogin(); }));
     return client;
 }
 

@@ -25,8 +25,8 @@ public:
         Unknown,
     };
 
-    HttpFailure(HttpRequest request, Kind kind, QString message,
-                std::optional<HttpResponse> response = std::nullopt, ApiExceptionPtr error = {});
+    HttpFailure(HttpRequest request, Kind kind, QString message, std::optional<HttpResponse> response = std::nullopt,
+                ApiExceptionPtr error = {});
 
     [[nodiscard]] const HttpRequest &request() const { return m_request; }
     HttpRequest &request() { return m_request; }

@@ -1,8 +1,8 @@
 #include "core/api/http_peek.h"
 
 #include "core/api/http_failure.h"
-#include "core/api/reply_activity.h"
 #include "core/api/http_transport.h"
+#include "core/api/reply_activity.h"
 #include "core/utils/clock.h"
 #include "core/utils/media_urls.h"
 
@@ -78,7 +78,8 @@ QCoro::Task<HttpResponse> peekRequest(QNetworkAccessManager &network, HttpReques
 
         if (!hasStatus(*reply)) {
             if (connectExpired)
-                throw HttpFailure(request, HttpFailure::Kind::ConnectionTimeout, QStringLiteral("connection timed out"));
+                throw HttpFailure(request, HttpFailure::Kind::ConnectionTimeout,
+                                  QStringLiteral("connection timed out"));
             throw HttpFailure(request, failureKindOf(reply->error()), reply->errorString());
         }
 

@@ -200,14 +200,16 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager &network, HttpReques
                 throw HttpFailure(request, HttpFailure::Kind::Unknown, QStringLiteral("insecure redirect"));
             if (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https"))
                 throw HttpFailure(request, HttpFailure::Kind::Unknown, QStringLiteral("unsupported redirect"));
-            if (response.statusCode == 303 || ((response.statusCode == 301 || response.statusCode == 302) && method == "POST")) {
+            if (response.statusCode == 303
+                || ((response.statusCode == 301 || response.statusCode == 302) && method == "POST")) {
                 method = "GET";
                 body.reset();
             }
             if (!isSameOrigin(next, origin)) {
                 // A body is the caller's data for this server alone (a refresh token, a playlist).
                 if (body)
-                    throw HttpFailure(request, HttpFailure::Kind::Unknown, QStringLiteral("cross-origin redirect refused"));
+                    throw HttpFailure(request, HttpFailure::Kind::Unknown,
+                                      QStringLiteral("cross-origin redirect refused"));
                 headers.removeIf([](const HttpRequest::Header &h) {
                     return h.first.compare("Authorization", Qt::CaseInsensitive) == 0
                         || h.first.compare("Cookie", Qt::CaseInsensitive) == 0;

@@ -13,7 +13,8 @@ class ReplyActivity
 {
 public:
     explicit ReplyActivity(QNetworkReply *reply, QObject *context = nullptr)
-        : m_reply(reply), m_context(context ? context : reply)
+        : m_reply(reply)
+        , m_context(context ? context : reply)
     {
     }
 

@@ -10,7 +10,8 @@ namespace calyra {
 class RetryInterceptor : public Interceptor
 {
 public:
-    explicit RetryInterceptor(int maxRetries = 2, std::chrono::milliseconds retryDelay = std::chrono::milliseconds(250));
+    explicit RetryInterceptor(int maxRetries = 2,
+                              std::chrono::milliseconds retryDelay = std::chrono::milliseconds(250));
 
     QCoro::Task<HookResult> onError(HttpFailure failure, HttpClient &client) override;
 

@@ -52,8 +52,7 @@ public:
     // The same with headers chosen per stream (the token goes only to the server's origin).
     QCoro::Task<> loadQueue(QList<MediaItem> items, QList<AudioSource> sources, int startIndex);
     // Plays one track as the only source; the queue is left as it was.
-    QCoro::Task<> playFromTrackId(QString trackId, QString url, StreamHeaders headers,
-                                  std::optional<MediaItem> item);
+    QCoro::Task<> playFromTrackId(QString trackId, QString url, StreamHeaders headers, std::optional<MediaItem> item);
     QCoro::Task<> play();
     QCoro::Task<> pause();
     QCoro::Task<> seek(std::chrono::milliseconds position);

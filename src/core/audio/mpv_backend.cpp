@@ -5,10 +5,10 @@
 
 #include <mpv/client.h>
 
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
-#include <QFutureWatcher>
 #include <QtConcurrent>
 
 #include <cmath>
@@ -95,8 +95,9 @@ void MpvBackend::adoptEngine(mpv_handle *handle)
     const qint64 mpvId = m_handle ? mpvLoadFile(m_handle, m_current->source, "replace", start) : 0;
     if (mpvId <= 0) {
         m_next.reset();
-        finishCurrent(AudioEndReason::Failed, m_handle ? QStringLiteral("The audio engine refused the file")
-                                                       : QStringLiteral("The audio engine is not available"));
+        finishCurrent(AudioEndReason::Failed,
+                      m_handle ? QStringLiteral("The audio engine refused the file")
+                               : QStringLiteral("The audio engine is not available"));
         return;
     }
     m_current->mpvId = mpvId;
@@ -214,7 +215,7 @@ void MpvBackend::handleEvent(const mpv_event &event)
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
         const QString text = QStringLiteral("[%1] %2").arg(QString::fromUtf8(message->prefix),
-                                                          QString::fromUtf8(message->text).trimmed());
+                                                           QString::fromUtf8(message->text).trimmed());
         if (message->log_level <= MPV_LOG_LEVEL_ERROR)
             qCWarning(lcMpv).noquote() << text;
         else
@@ -553,19 +554,18 @@ void MpvBackend::fail(Entry entry, std::optional<Entry> next, Duration at, int m
     const quint64 loads = m_loadCount;
     const AudioSource source = entry.source;
     probeStream(m_network, source, m_options.networkTimeout, this,
-                [this, entry = std::move(entry), next = std::move(next), at, loads, reason](
-                    const StreamProbeResult &result) mutable {
+                [this, entry = std::move(entry), next = std::move(next), at, loads,
+                 reason](const StreamProbeResult &result) mutable {
                     const QString error = result.error.isEmpty()
-                                              ? QStringLiteral("The stream could not be played (%1)").arg(reason)
-                                              : result.error;
+                        ? QStringLiteral("The stream could not be played (%1)").arg(reason)
+                        : result.error;
                     if (result.redirectedTo && !entry.redirectResolved && mayResume(loads)) {
                         entry.source = *result.redirectedTo;
                         entry.redirectResolved = true;
                         resume(std::move(entry), std::move(next), at);
                         return;
                     }
-                    if (result.status == 401 && !entry.credentialsRenewed && credentialRenewal()
-                        && mayResume(loads)) {
+                    if (result.status == 401 && !entry.credentialsRenewed && credentialRenewal() && mayResume(loads)) {
                         auto renewal = renewCredentials(std::move(entry), std::move(next), at, loads, error);
                         Q_UNUSED(renewal);
                         return;

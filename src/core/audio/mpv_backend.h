@@ -55,8 +55,9 @@ public:
 private:
     struct Entry
     {
-        FileId id = 0;    // what callers hold: the entry id of the file's first load
-        qint64 mpvId = 0; // the entry holding it now (a cut stream is re-opened under a new one); 0 while the engine is made
+        FileId id = 0; // what callers hold: the entry id of the file's first load
+        qint64 mpvId =
+            0; // the entry holding it now (a cut stream is re-opened under a new one); 0 while the engine is made
         AudioSource source;
         int reopenCount = 0;
         bool redirectResolved = false;
@@ -114,14 +115,14 @@ private:
 
     std::optional<Entry> m_current;
     std::optional<Entry> m_next;
-    qint64 m_mpvActive = 0; // the entry mpv says is playing (start-file to end-file)
+    qint64 m_mpvActive = 0;      // the entry mpv says is playing (start-file to end-file)
     bool m_activeLoaded = false; // file-loaded seen for m_mpvActive
-    QSet<qint64> m_refused; // next files whose address was replaced before mpv saw it
+    QSet<qint64> m_refused;      // next files whose address was replaced before mpv saw it
     FileId m_lastSyntheticId = 0;
     quint64 m_loadCount = 0; // loads and stops so far: a failure being looked into is superseded
     std::optional<Duration> m_pendingSeek;
     std::optional<Duration> m_pendingStart; // of a file waiting for the engine
-    bool m_seekRequested = false; // until the playback restart that follows a seek
+    bool m_seekRequested = false;           // until the playback restart that follows a seek
 
     bool m_paused = false;
     double m_speed = 1.0;

@@ -21,31 +21,31 @@ Q_LOGGING_CATEGORY(lcMpvSetup, "calyra.audio.mpv", QtWarningMsg)
 
 // Set before mpv_initialize; each line says why.
 constexpr std::array<std::pair<const char *, const char *>, 27> lockDown{{
-    {"config", "no"},                 // no mpv.conf, input.conf or profiles from the user's folders
-    {"load-scripts", "no"},           // no user scripts
-    {"ytdl", "no"},                   // never runs youtube-dl/yt-dlp on an address
-    {"osc", "no"},                    // the built-in scripts below are loaded by default in libmpv
+    {"config", "no"},       // no mpv.conf, input.conf or profiles from the user's folders
+    {"load-scripts", "no"}, // no user scripts
+    {"ytdl", "no"},         // never runs youtube-dl/yt-dlp on an address
+    {"osc", "no"},          // the built-in scripts below are loaded by default in libmpv
     {"load-stats-overlay", "no"},
     {"load-osd-console", "no"},
     {"load-auto-profiles", "no"},
     {"terminal", "no"},               // nothing on our stdout/stderr, no terminal input
     {"input-default-bindings", "no"}, // no key bindings at all
     {"input-builtin-bindings", "no"},
-    {"vid", "no"},                    // audio only: embedded cover pictures are not decoded
+    {"vid", "no"}, // audio only: embedded cover pictures are not decoded
     {"vo", "null"},
     {"audio-display", "no"},
-    {"cover-art-auto", "no"},         // no looking for files next to the stream
+    {"cover-art-auto", "no"}, // no looking for files next to the stream
     {"audio-file-auto", "no"},
     {"sub-auto", "no"},
-    {"access-references", "no"},      // a file must not make mpv open other files
+    {"access-references", "no"}, // a file must not make mpv open other files
     {"load-unsafe-playlists", "no"},
-    {"resume-playback", "no"},        // no watch-later files
-    {"idle", "yes"},                  // the handle stays alive with nothing loaded
-    {"demuxer-max-bytes", "16MiB"},   // the default would keep whole tracks in memory
+    {"resume-playback", "no"},      // no watch-later files
+    {"idle", "yes"},                // the handle stays alive with nothing loaded
+    {"demuxer-max-bytes", "16MiB"}, // the default would keep whole tracks in memory
     {"demuxer-max-back-bytes", "8MiB"},
-    {"gapless-audio", "yes"},         // the next file's audio follows the current one's directly
-    {"prefetch-playlist", "yes"},     // and is opened while the current one still plays (per pair of files)
-    {"msg-level", "all=warn"},        // from level v on, mpv logs request headers (the token)
+    {"gapless-audio", "yes"},     // the next file's audio follows the current one's directly
+    {"prefetch-playlist", "yes"}, // and is opened while the current one still plays (per pair of files)
+    {"msg-level", "all=warn"},    // from level v on, mpv logs request headers (the token)
     {"audio-client-name", "Calyra"},
     {"keep-open", "no"},
 }};
@@ -111,7 +111,9 @@ mpv_handle *createLockedDownMpv(const MpvBackendOptions &options)
     bool ok = true;
     for (const auto &[name, value] : lockDown)
         ok = setOption(handle, name, value) && ok;
-    ok = setOption(handle, "network-timeout", QByteArray::number(static_cast<qlonglong>(options.networkTimeout.count()))) && ok;
+    ok = setOption(handle, "network-timeout",
+                   QByteArray::number(static_cast<qlonglong>(options.networkTimeout.count())))
+        && ok;
     ok = setOption(handle, "user-agent", QByteArray("Calyra/") + build::version) && ok;
     if (!options.audioOutput.isEmpty())
         ok = setOption(handle, "ao", options.audioOutput.toUtf8()) && ok;

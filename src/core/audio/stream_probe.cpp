@@ -26,7 +26,8 @@ struct Probe
     bool redirected = false;
 };
 
-void send(const std::shared_ptr<Probe> &probe, const QUrl &url, const QMap<QString, QString> &headers, int redirectsLeft);
+void send(const std::shared_ptr<Probe> &probe, const QUrl &url, const QMap<QString, QString> &headers,
+          int redirectsLeft);
 
 void conclude(const std::shared_ptr<Probe> &probe, QNetworkReply *reply, const QUrl &url,
               const QMap<QString, QString> &headers, int redirectsLeft)
@@ -67,7 +68,8 @@ void conclude(const std::shared_ptr<Probe> &probe, QNetworkReply *reply, const Q
     probe->done(result);
 }
 
-void send(const std::shared_ptr<Probe> &probe, const QUrl &url, const QMap<QString, QString> &headers, int redirectsLeft)
+void send(const std::shared_ptr<Probe> &probe, const QUrl &url, const QMap<QString, QString> &headers,
+          int redirectsLeft)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -22,7 +22,8 @@ CastLoadTarget CalyraCastMediaTransformer::transform(const CastMediaDescription 
     const QUrl stream = proxy.registerStream(media.url, media.headers);
     if (stream.isEmpty())
         throw CastError(QStringLiteral("the media proxy is not running"));
-    const QUrl playlist = proxy.registerDocument(singleSegmentVodPlaylist(stream, media.durationMs), kHlsContentType.toLatin1());
+    const QUrl playlist = proxy.registerDocument(singleSegmentVodPlaylist(stream, media.durationMs),
+                                                 kHlsContentType.toLatin1());
     if (playlist.isEmpty())
         throw CastError(QStringLiteral("the media proxy is not running"));
     return {playlist, kHlsContentType, hlsSegmentFormat(media.streamContentType)};
@@ -33,7 +34,8 @@ QString CalyraCastMediaTransformer::hlsSegmentFormat(const QString &streamConten
     const QString type = streamContentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     if (type == QLatin1String("audio/mpeg") || type == QLatin1String("audio/mp3"))
         return QStringLiteral("mp3");
-    if (type == QLatin1String("audio/aac") || type == QLatin1String("audio/aacp") || type == QLatin1String("audio/x-aac"))
+    if (type == QLatin1String("audio/aac") || type == QLatin1String("audio/aacp")
+        || type == QLatin1String("audio/x-aac"))
         return QStringLiteral("aac");
     return {};
 }

@@ -39,7 +39,11 @@ void CastPendingReply::settle()
     QMetaObject::invokeMethod(this, &CastPendingReply::settled, Qt::QueuedConnection);
 }
 
-CastChannel::CastChannel(QObject *parent) : QObject(parent), m_reader(std::make_unique<CastFrameReader>()) { }
+CastChannel::CastChannel(QObject *parent)
+    : QObject(parent)
+    , m_reader(std::make_unique<CastFrameReader>())
+{
+}
 
 CastChannel::~CastChannel()
 {
@@ -74,9 +78,8 @@ QCoro::Task<> CastChannel::open(QHostAddress address, quint16 port)
     connect(m_socket, &QSslSocket::encrypted, outcome, [outcome] { outcome->resolve({}); });
     connect(m_socket, &QAbstractSocket::errorOccurred, outcome,
             [this, outcome](QAbstractSocket::SocketError) { outcome->reject(m_socket->errorString()); });
-    Clock::startTimer(outcome, connectTimeout, [outcome] {
-        outcome->reject(tr("no answer within %1 s").arg(connectTimeout.count() / 1000));
-    });
+    Clock::startTimer(outcome, connectTimeout,
+                      [outcome] { outcome->reject(tr("no answer within %1 s").arg(connectTimeout.count() / 1000)); });
     const QString host = address.toString();
     m_socket->connectToHostEncrypted(host, port);
 
@@ -96,8 +99,7 @@ QCoro::Task<> CastChannel::open(QHostAddress address, quint16 port)
     // device's delayed acknowledgement of the one before (40 ms on Linux).
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QSslSocket::readyRead, this, &CastChannel::onReadyRead);
-    connect(m_socket, &QAbstractSocket::disconnected, this,
-            [this] { fail(tr("the device closed the connection")); });
+    connect(m_socket, &QAbstractSocket::disconnected, this, [this] { fail(tr("the device closed the connection")); });
     connect(m_socket, &QAbstractSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError) { fail(m_socket->errorString()); });
     const QJsonObject connectMessage = cast::typeOnly(QStringLiteral("CONNECT"));

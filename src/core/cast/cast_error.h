@@ -11,7 +11,11 @@ namespace calyra {
 class CastError final : public std::exception
 {
 public:
-    explicit CastError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) { }
+    explicit CastError(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    {
+    }
     [[nodiscard]] const QString &message() const { return m_message; }
     [[nodiscard]] const char *what() const noexcept override { return m_utf8.constData(); }
 

@@ -95,7 +95,8 @@ QByteArray rewriteHlsPlaylist(QByteArrayView playlist, const QUrl &base, const P
         } else if (!trimmed.isEmpty() && !trimmed.startsWith('#')) {
             const qsizetype lead = trimmed.data() - line.data();
             out += line.first(lead);
-            out += rewriteAddress(trimmed, base, variantFollows ? HlsReference::Playlist : HlsReference::Media, proxied);
+            out += rewriteAddress(trimmed, base, variantFollows ? HlsReference::Playlist : HlsReference::Media,
+                                  proxied);
             out += line.sliced(lead + trimmed.size());
             variantFollows = false;
         } else {

@@ -141,7 +141,9 @@ void CastHttpProxy::acceptConnections()
         context.budget = m_budget;
         context.serverOrigin = m_serverOrigin;
         context.lookup = [this](const QByteArray &path) { return m_entries.value(path); };
-        context.registerFound = [this](std::shared_ptr<const CastProxyEntry> entry) { return addFound(std::move(entry)); };
+        context.registerFound = [this](std::shared_ptr<const CastProxyEntry> entry) {
+            return addFound(std::move(entry));
+        };
         m_connections.append(new CastProxyConnection(socket, context, this));
     }
 }

@@ -107,7 +107,8 @@ void CastProxyConnection::serve(const CastHttpRequest &request)
                                      {"Cache-Control", "no-store"}};
         answer(200, headers, entry->body, headOnly, !m_keepAlive);
     } else {
-        m_transfer = new CastUpstreamTransfer(*entry, request.method, request.header("Range"), m_socket, m_context, this);
+        m_transfer = new CastUpstreamTransfer(*entry, request.method, request.header("Range"), m_socket, m_context,
+                                              this);
         connect(m_transfer, &CastUpstreamTransfer::finished, this, &CastProxyConnection::onTransferFinished);
         return;
     }
@@ -115,7 +116,8 @@ void CastProxyConnection::serve(const CastHttpRequest &request)
         waitForNextRequest();
 }
 
-void CastProxyConnection::answer(int status, const CastHeaders &headers, const QByteArray &body, bool headOnly, bool close)
+void CastProxyConnection::answer(int status, const CastHeaders &headers, const QByteArray &body, bool headOnly,
+                                 bool close)
 {
     if (!m_socket)
         return;

@@ -63,8 +63,8 @@ CastUpstreamClient::CastUpstreamClient(const QByteArray &method, const QUrl &url
     , m_headOnly(method == "HEAD")
 {
     if (m_request.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] { fail(QStringLiteral("the address cannot be requested")); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fail(QStringLiteral("the address cannot be requested")); }, Qt::QueuedConnection);
         return;
     }
     const bool encrypted = url.scheme() == QLatin1String("https");

@@ -47,8 +47,8 @@ bool isOneOf(QByteArrayView name, std::initializer_list<QByteArrayView> names)
 } // namespace
 
 CastUpstreamTransfer::CastUpstreamTransfer(const CastProxyEntry &stream, const QByteArray &method,
-                                           const QByteArray &range, QTcpSocket *client,
-                                           const CastProxyContext &context, QObject *parent)
+                                           const QByteArray &range, QTcpSocket *client, const CastProxyContext &context,
+                                           QObject *parent)
     : QObject(parent)
     , m_stream(stream)
     , m_head(method == "HEAD")
@@ -131,7 +131,7 @@ void CastUpstreamTransfer::onResponse()
         const QUrl location = QUrl::fromEncoded(response.header("Location"), QUrl::TolerantMode);
         const QUrl target = m_url.resolved(location);
         const bool followable = !response.header("Location").isEmpty() && location.isValid() && m_redirectsLeft > 0
-                                && (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https"));
+            && (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https"));
         dropUpstream();
         if (followable)
             send(target, m_redirectsLeft - 1);

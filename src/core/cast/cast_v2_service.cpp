@@ -15,7 +15,8 @@ void CastV2Service::startDiscovery()
 {
     // A fresh browser per discovery: records heard by an earlier one may be stale.
     stopDiscovery();
-    auto *browser = m_unicastTargets.isEmpty() ? new MdnsCastBrowser(this) : new MdnsCastBrowser(m_unicastTargets, this);
+    auto *browser = m_unicastTargets.isEmpty() ? new MdnsCastBrowser(this)
+                                               : new MdnsCastBrowser(m_unicastTargets, this);
     connect(browser, &MdnsCastBrowser::devicesChanged, this, &CastService::devicesChanged);
     m_browser = browser;
     try {

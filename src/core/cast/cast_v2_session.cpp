@@ -67,8 +67,10 @@ QString replyError(const CastInbound &reply)
 
 CastV2Session::CastV2Session(CastDevice device, std::unique_ptr<CastMediaTransformer> transformer,
                              ProxyFactory proxyFactory)
-    : m_device(std::move(device)), m_transformer(std::move(transformer)), m_proxyFactory(std::move(proxyFactory)),
-      m_channel(new CastChannel(this))
+    : m_device(std::move(device))
+    , m_transformer(std::move(transformer))
+    , m_proxyFactory(std::move(proxyFactory))
+    , m_channel(new CastChannel(this))
 {
     connect(m_channel, &CastChannel::messageReceived, this, &CastV2Session::onMessage);
     connect(m_channel, &CastChannel::lost, this, &CastV2Session::lose);
@@ -79,9 +81,8 @@ CastV2Session::~CastV2Session()
     dropProxy();
 }
 
-QCoro::Task<std::unique_ptr<CastV2Session>> CastV2Session::open(CastDevice device,
-                                                               std::unique_ptr<CastMediaTransformer> transformer,
-                                                               ProxyFactory proxyFactory)
+QCoro::Task<std::unique_ptr<CastV2Session>>
+CastV2Session::open(CastDevice device, std::unique_ptr<CastMediaTransformer> transformer, ProxyFactory proxyFactory)
 {
     std::unique_ptr<CastV2Session> session(
         new CastV2Session(std::move(device), std::move(transformer), std::move(proxyFactory)));
@@ -99,8 +100,8 @@ QCoro::Task<> CastV2Session::start()
         co_return;
 
     const QJsonObject getStatus = cast::typeOnly(QStringLiteral("GET_STATUS"));
-    const CastInbound status =
-        co_await m_channel->request(cast::receiverNamespace, cast::platformId, getStatus, requestTimeout);
+    const CastInbound status = co_await m_channel->request(cast::receiverNamespace, cast::platformId, getStatus,
+                                                           requestTimeout);
     if (!self)
         co_return;
     if (status.type != QLatin1String("RECEIVER_STATUS"))
@@ -109,8 +110,8 @@ QCoro::Task<> CastV2Session::start()
 
     if (!app) {
         const QJsonObject launch = cast::launchRequest(cast::mediaReceiverAppId);
-        const CastInbound launched =
-            co_await m_channel->request(cast::receiverNamespace, cast::platformId, launch, launchTimeout);
+        const CastInbound launched = co_await m_channel->request(cast::receiverNamespace, cast::platformId, launch,
+                                                                 launchTimeout);
         if (!self)
             co_return;
         if (launched.type == QLatin1String("LAUNCH_ERROR")) {
@@ -233,8 +234,8 @@ QCoro::Task<> CastV2Session::pause()
 QCoro::Task<> CastV2Session::seek(qint64 positionMs)
 {
     const bool resumePlaying = m_state != CastSessionState::Paused;
-    const QJsonObject command =
-        cast::seekRequest(requireMediaSession(), double(std::max<qint64>(0, positionMs)) / 1000.0, resumePlaying);
+    const QJsonObject command = cast::seekRequest(requireMediaSession(),
+                                                  double(std::max<qint64>(0, positionMs)) / 1000.0, resumePlaying);
     co_await mediaRequest(command, requestTimeout);
 }
 

@@ -34,9 +34,8 @@ public:
     // Connects to `device`, then reuses its running media receiver or launches it. Throws
     // CastError when the device cannot be reached within 10 s or refuses the receiver. The
     // proxy is made on the first load, on the address facing the device.
-    static QCoro::Task<std::unique_ptr<CastV2Session>> open(CastDevice device,
-                                                            std::unique_ptr<CastMediaTransformer> transformer,
-                                                            ProxyFactory proxyFactory);
+    static QCoro::Task<std::unique_ptr<CastV2Session>>
+    open(CastDevice device, std::unique_ptr<CastMediaTransformer> transformer, ProxyFactory proxyFactory);
     ~CastV2Session() override;
 
     [[nodiscard]] CastSessionState state() const override { return m_state; }

@@ -48,10 +48,14 @@ void replaceTimer(QPointer<QTimer> &slot, QTimer *timer)
 
 } // namespace
 
-MdnsCastBrowser::MdnsCastBrowser(QObject *parent) : QObject(parent) { }
+MdnsCastBrowser::MdnsCastBrowser(QObject *parent)
+    : QObject(parent)
+{
+}
 
 MdnsCastBrowser::MdnsCastBrowser(QList<Target> targets, QObject *parent)
-    : QObject(parent), m_targets(std::move(targets))
+    : QObject(parent)
+    , m_targets(std::move(targets))
 {
 }
 
@@ -69,7 +73,8 @@ void MdnsCastBrowser::start()
     else
         openUnicastLink();
     if (m_sockets.isEmpty())
-        throw CastError(QCoreApplication::translate("MdnsCastBrowser", "aucune interface réseau utilisable pour la recherche"));
+        throw CastError(
+            QCoreApplication::translate("MdnsCastBrowser", "aucune interface réseau utilisable pour la recherche"));
     const auto firstDelay = QRandomGenerator::global()->bounded(int(kFirstQueryMin.count()),
                                                                 int(kFirstQueryMax.count()) + 1);
     scheduleQuery(milliseconds(firstDelay));
@@ -99,7 +104,7 @@ void MdnsCastBrowser::openMulticastLinks()
         // another port still gets (unicast) answers.
         const bool bound = socket->bind(QHostAddress::AnyIPv4, kMdnsPort,
                                         QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)
-                           || socket->bind(QHostAddress::AnyIPv4, 0);
+            || socket->bind(QHostAddress::AnyIPv4, 0);
         if (!bound || !socket->joinMulticastGroup(kGroup, iface)) {
             qCWarning(lcMdns) << "cannot listen on" << iface.name() << socket->errorString();
             delete socket;
@@ -175,7 +180,7 @@ void MdnsCastBrowser::handleDatagram(const QNetworkDatagram &datagram, const QSt
     } else {
         const bool fromTarget = std::any_of(m_targets.cbegin(), m_targets.cend(), [&](const Target &t) {
             return t.port == datagram.senderPort()
-                   && t.address.isEqual(datagram.senderAddress(), QHostAddress::ConvertV4MappedToIPv4);
+                && t.address.isEqual(datagram.senderAddress(), QHostAddress::ConvertV4MappedToIPv4);
         });
         if (!fromTarget)
             return;

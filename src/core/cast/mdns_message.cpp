@@ -74,7 +74,10 @@ QList<QByteArray> splitName(QByteArrayView name)
 class Reader
 {
 public:
-    explicit Reader(QByteArrayView packet) : m_data(packet) { }
+    explicit Reader(QByteArrayView packet)
+        : m_data(packet)
+    {
+    }
 
     // Reads the name at `pos`; `end` bounds the bytes the name may take in place (its record's
     // data), while a pointer may lead anywhere before the name.

@@ -58,10 +58,10 @@ struct ResourceRecord
     bool cacheFlush = false;
     quint32 ttl = 0;
 
-    QByteArray ptrName;      // Ptr
-    SrvData srv;             // Srv
-    QList<QByteArray> txt;   // Txt: its strings, usually "key=value"
-    QHostAddress address;    // A, Aaaa
+    QByteArray ptrName;    // Ptr
+    SrvData srv;           // Srv
+    QList<QByteArray> txt; // Txt: its strings, usually "key=value"
+    QHostAddress address;  // A, Aaaa
 
     friend bool operator==(const ResourceRecord &, const ResourceRecord &) = default;
 };
@@ -91,7 +91,6 @@ struct Message
 // 63 bytes, a name over 255).
 [[nodiscard]] QByteArray writeMessage(const Message &message);
 
-[[nodiscard]] QByteArray writeQuery(const QByteArray &name, RecordType type, bool unicastResponse,
-                                    quint16 id = 0);
+[[nodiscard]] QByteArray writeQuery(const QByteArray &name, RecordType type, bool unicastResponse, quint16 id = 0);
 
 } // namespace calyra::mdns

@@ -19,8 +19,7 @@ constexpr qint64 kFlushGraceMs = 1000;
 bool isInstanceName(QByteArrayView name)
 {
     const QByteArrayView suffix = "._googlecast._tcp.local";
-    return name.size() > suffix.size()
-           && name.last(suffix.size()).compare(suffix, Qt::CaseInsensitive) == 0;
+    return name.size() > suffix.size() && name.last(suffix.size()).compare(suffix, Qt::CaseInsensitive) == 0;
 }
 
 bool isRelevant(const ResourceRecord &record)
@@ -50,7 +49,7 @@ bool sameData(const ResourceRecord &a, const ResourceRecord &b)
         return mdns::sameName(a.ptrName, b.ptrName);
     case RecordType::Srv:
         return mdns::sameName(a.srv.target, b.srv.target) && a.srv.port == b.srv.port
-               && a.srv.priority == b.srv.priority && a.srv.weight == b.srv.weight;
+            && a.srv.priority == b.srv.priority && a.srv.weight == b.srv.weight;
     case RecordType::Txt:
         return a.txt == b.txt;
     case RecordType::A:
@@ -63,7 +62,7 @@ bool sameData(const ResourceRecord &a, const ResourceRecord &b)
 bool usableAddress(const QHostAddress &address)
 {
     return !address.isNull() && address != QHostAddress(QHostAddress::AnyIPv4) && !address.isMulticast()
-           && !address.isBroadcast();
+        && !address.isBroadcast();
 }
 
 QMap<QString, QString> readTxt(const QList<QByteArray> &strings)
@@ -90,7 +89,7 @@ bool MdnsRecordCache::add(const ResourceRecord &record, const QString &interface
         return false;
     auto sameRecord = [&](const Entry &e) {
         return e.interfaceName == interfaceName && e.record.type == record.type
-               && mdns::sameName(e.record.name, record.name) && sameData(e.record, record);
+            && mdns::sameName(e.record.name, record.name) && sameData(e.record, record);
     };
     if (record.ttl == 0)
         return m_entries.removeIf(sameRecord) > 0;
@@ -99,8 +98,8 @@ bool MdnsRecordCache::add(const ResourceRecord &record, const QString &interface
     if (record.cacheFlush) {
         changed = m_entries.removeIf([&](const Entry &e) {
             return e.interfaceName == interfaceName && e.record.type == record.type
-                   && mdns::sameName(e.record.name, record.name) && !sameData(e.record, record)
-                   && nowMs - e.receivedMs > kFlushGraceMs;
+                && mdns::sameName(e.record.name, record.name) && !sameData(e.record, record)
+                && nowMs - e.receivedMs > kFlushGraceMs;
         }) > 0;
     }
     const qint64 lifetimeMs = qint64(record.ttl) * 1000;

@@ -44,8 +44,7 @@ private:
         bool refreshAsked = false;
     };
 
-    [[nodiscard]] const Entry *find(const QString &interfaceName, QByteArrayView name,
-                                    mdns::RecordType type) const;
+    [[nodiscard]] const Entry *find(const QString &interfaceName, QByteArrayView name, mdns::RecordType type) const;
     [[nodiscard]] std::optional<CastDevice> assemble(const Entry &pointer) const;
 
     QList<Entry> m_entries;

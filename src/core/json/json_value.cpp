@@ -31,11 +31,12 @@ namespace {
 // scratch buffers sized for the largest answer it ever saw.
 constexpr qsizetype kLargeDocument = 1024 * 1024;
 
-std::optional<JsonValue::Type> parseInto(simdjson::dom::document &doc, simdjson::dom::element &root,
-                                         const char *data, qsizetype size, bool padded)
+std::optional<JsonValue::Type> parseInto(simdjson::dom::document &doc, simdjson::dom::element &root, const char *data,
+                                         qsizetype size, bool padded)
 {
     const auto run = [&](simdjson::dom::parser &parser) {
-        return parser.parse_into_document(doc, reinterpret_cast<const uint8_t *>(data), static_cast<size_t>(size), !padded)
+        return parser
+            .parse_into_document(doc, reinterpret_cast<const uint8_t *>(data), static_cast<size_t>(size), !padded)
             .get(root);
     };
     simdjson::error_code error;

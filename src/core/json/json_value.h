@@ -51,10 +51,10 @@ public:
     [[nodiscard]] bool isObject() const { return type() == Type::Object; }
 
     [[nodiscard]] bool toBool(bool fallback = false) const;
-    [[nodiscard]] qint64 toInt(qint64 fallback = 0) const;     // Int only
-    [[nodiscard]] double toDouble(double fallback = 0) const;  // Int or Double
+    [[nodiscard]] qint64 toInt(qint64 fallback = 0) const;              // Int only
+    [[nodiscard]] double toDouble(double fallback = 0) const;           // Int or Double
     [[nodiscard]] QString toString(const QString &fallback = {}) const; // String only
-    [[nodiscard]] std::string_view stringView() const;         // String only, else empty
+    [[nodiscard]] std::string_view stringView() const;                  // String only, else empty
 
     [[nodiscard]] bool contains(std::string_view key) const;
     [[nodiscard]] JsonValue operator[](std::string_view key) const;
@@ -91,7 +91,8 @@ public:
 private:
     struct Document;
     JsonValue(std::shared_ptr<const Document> document, simdjson::dom::element element)
-        : m_document(std::move(document)), m_element(element)
+        : m_document(std::move(document))
+        , m_element(element)
     {
     }
 
@@ -103,7 +104,8 @@ class JsonValue::ArrayIterator
 {
 public:
     ArrayIterator(std::shared_ptr<const Document> document, simdjson::dom::array::iterator it)
-        : m_document(std::move(document)), m_it(it)
+        : m_document(std::move(document))
+        , m_it(it)
     {
     }
     JsonValue operator*() const { return JsonValue(m_document, *m_it); }
@@ -124,7 +126,9 @@ class JsonValue::ArrayRange
 public:
     ArrayRange() = default;
     ArrayRange(std::shared_ptr<const Document> document, simdjson::dom::array array)
-        : m_document(std::move(document)), m_array(array), m_valid(true)
+        : m_document(std::move(document))
+        , m_array(array)
+        , m_valid(true)
     {
     }
     [[nodiscard]] ArrayIterator begin() const;

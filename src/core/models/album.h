@@ -27,7 +27,10 @@ public:
     };
 
     Album() = default;
-    explicit Album(Fields fields) : m_fields(std::move(fields)) {}
+    explicit Album(Fields fields)
+        : m_fields(std::move(fields))
+    {
+    }
 
     // Throws JsonTypeError when a strict field has the wrong kind or `object` is not an object.
     [[nodiscard]] static Album fromJson(const JsonValue &object);

@@ -16,8 +16,7 @@ namespace calyra::json_rules {
 
 // The value under the first key whose value is not null; Undefined when there is none.
 // Later keys are not looked at even when the value found turns out to be unusable.
-[[nodiscard]] JsonValue firstNonNull(const JsonValue &object,
-                                     std::initializer_list<std::string_view> keys);
+[[nodiscard]] JsonValue firstNonNull(const JsonValue &object, std::initializer_list<std::string_view> keys);
 
 // A string's text; anything else gives the default.
 [[nodiscard]] QString textOnly(const JsonValue &value);
@@ -46,8 +45,7 @@ template<typename Record, typename Read>
     qsizetype index = 0;
     for (const JsonValue &element : list.elements()) {
         if (!element.isObject())
-            throw JsonTypeError(std::string(what) + '[' + std::to_string(index) + ']', "an object",
-                                element.type());
+            throw JsonTypeError(std::string(what) + '[' + std::to_string(index) + ']', "an object", element.type());
         records.append(read(element));
         ++index;
     }

@@ -65,8 +65,7 @@ JsonObjectWriter &JsonObjectWriter::text(std::string_view key, const QString &va
     return *this;
 }
 
-JsonObjectWriter &JsonObjectWriter::optionalText(std::string_view key,
-                                                 const std::optional<QString> &value)
+JsonObjectWriter &JsonObjectWriter::optionalText(std::string_view key, const std::optional<QString> &value)
 {
     if (value)
         return text(key, *value);

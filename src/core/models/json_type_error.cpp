@@ -16,7 +16,9 @@ std::string describe(std::string_view field, std::string_view expected, JsonValu
 } // namespace
 
 JsonTypeError::JsonTypeError(std::string_view field, std::string_view expected, JsonValue::Type found)
-    : std::runtime_error(describe(field, expected, found)), m_field(field), m_found(found)
+    : std::runtime_error(describe(field, expected, found))
+    , m_field(field)
+    , m_found(found)
 {
 }
 

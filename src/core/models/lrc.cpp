@@ -8,8 +8,7 @@ namespace calyra {
 
 QList<LyricLine> parseLrc(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\[(\d{1,3}):(\d{2})(?:[.:](\d{1,3}))?\]\s*(.*)$)"));
+    static const QRegularExpression pattern(QStringLiteral(R"(^\[(\d{1,3}):(\d{2})(?:[.:](\d{1,3}))?\]\s*(.*)$)"));
 
     QList<LyricLine> lines;
     for (const QStringView piece : QStringView(text).split(u'\n')) {
@@ -29,8 +28,7 @@ QList<LyricLine> parseLrc(const QString &text)
             // One digit is tenths, two are hundredths, three are milliseconds.
             fractionMs = match.captured(3).leftJustified(3, u'0').toLongLong();
         }
-        lines.append(LyricLine{std::chrono::milliseconds((minutes * 60 + seconds) * 1000 + fractionMs),
-                               words});
+        lines.append(LyricLine{std::chrono::milliseconds((minutes * 60 + seconds) * 1000 + fractionMs), words});
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const LyricLine &a, const LyricLine &b) { return a.time < b.time; });

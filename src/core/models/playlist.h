@@ -25,7 +25,10 @@ public:
     };
 
     Playlist() = default;
-    explicit Playlist(Fields fields) : m_fields(std::move(fields)) {}
+    explicit Playlist(Fields fields)
+        : m_fields(std::move(fields))
+    {
+    }
 
     // Throws JsonTypeError when a strict field has the wrong kind or `object` is not an object.
     [[nodiscard]] static Playlist fromJson(const JsonValue &object);

@@ -18,8 +18,7 @@ ResumeInfo ResumeInfo::fromJson(const JsonValue &object)
     const JsonValue wasPlaying = object["was_playing"];
     if (!wasPlaying.isNullish() && !wasPlaying.isBool())
         throw JsonTypeError("ResumeInfo.wasPlaying", "a boolean or null", wasPlaying.type());
-    return ResumeInfo(Track::fromJson(track),
-                      json_rules::integerPart(object["position_ms"], "ResumeInfo.positionMs"),
+    return ResumeInfo(Track::fromJson(track), json_rules::integerPart(object["position_ms"], "ResumeInfo.positionMs"),
                       wasPlaying.toBool());
 }
 
@@ -50,8 +49,8 @@ QString ResumeInfo::toString() const
 
 size_t qHash(const ResumeInfo &info, size_t seed) noexcept
 {
-    return qHashMulti(seed, QLatin1StringView("ResumeInfo"), qHash(info.track(), seed),
-                      info.positionMs(), info.wasPlaying());
+    return qHashMulti(seed, QLatin1StringView("ResumeInfo"), qHash(info.track(), seed), info.positionMs(),
+                      info.wasPlaying());
 }
 
 } // namespace calyra

@@ -15,7 +15,9 @@ class ResumeInfo
 public:
     ResumeInfo() = default;
     ResumeInfo(Track track, qint64 positionMs, bool wasPlaying)
-        : m_track(std::move(track)), m_positionMs(positionMs), m_wasPlaying(wasPlaying)
+        : m_track(std::move(track))
+        , m_positionMs(positionMs)
+        , m_wasPlaying(wasPlaying)
     {
     }
 

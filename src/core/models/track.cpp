@@ -254,10 +254,9 @@ QString Track::toString() const
 size_t qHash(const Track &track, size_t seed) noexcept
 {
     const Track::Fields &f = track.fields();
-    return qHashMulti(seed, QLatin1StringView("Track"), f.id, f.title, f.artist,
-                      hashOptional(f.album, seed), hashOptional(f.coverFile, seed),
-                      hashOptional(f.coverUrl, seed), hashOptional(f.streamUrl, seed), f.durationMs,
-                      f.isFavorite);
+    return qHashMulti(seed, QLatin1StringView("Track"), f.id, f.title, f.artist, hashOptional(f.album, seed),
+                      hashOptional(f.coverFile, seed), hashOptional(f.coverUrl, seed), hashOptional(f.streamUrl, seed),
+                      f.durationMs, f.isFavorite);
 }
 
 QList<Track> readTrackList(const JsonValue &list)

@@ -45,7 +45,10 @@ public:
     };
 
     Track() = default;
-    explicit Track(Fields fields) : m_fields(std::move(fields)) {}
+    explicit Track(Fields fields)
+        : m_fields(std::move(fields))
+    {
+    }
 
     // Never fails for an object: unusable values turn into the field's default.
     // Throws JsonTypeError when `object` is not an object.

@@ -16,7 +16,8 @@ class TrackLyrics
 public:
     TrackLyrics() = default;
     TrackLyrics(std::optional<QString> lyrics, bool synced)
-        : m_lyrics(std::move(lyrics)), m_synced(synced)
+        : m_lyrics(std::move(lyrics))
+        , m_synced(synced)
     {
     }
 

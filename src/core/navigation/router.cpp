@@ -26,7 +26,8 @@ Router::Router(SessionState &session, QObject *parent)
     connect(&m_session, &SessionState::authTokenChanged, this, &Router::onSessionChanged);
     connect(&m_session, &SessionState::requireLoginChanged, this, &Router::onSessionChanged);
     qCInfo(lcNavigation).noquote() << "location" << location();
-    connect(this, &Router::locationChanged, this, [this] { qCInfo(lcNavigation).noquote() << "location" << location(); });
+    connect(this, &Router::locationChanged, this,
+            [this] { qCInfo(lcNavigation).noquote() << "location" << location(); });
 }
 
 int Router::destinationIndex() const

@@ -16,12 +16,11 @@ struct Text
 QList<ShellDestination> shellDestinations()
 {
     return {
-        {Text::tr("Accueil"), QStringLiteral("home_outlined"), QStringLiteral("home_rounded"),
-         QStringLiteral("/home")},
+        {Text::tr("Accueil"), QStringLiteral("home_outlined"), QStringLiteral("home_rounded"), QStringLiteral("/home")},
         {Text::tr("Explorer"), QStringLiteral("search_outlined"), QStringLiteral("search_rounded"),
          QStringLiteral("/catalog")},
-        {Text::tr("Lecteur"), QStringLiteral("play_circle_outline_rounded"),
-         QStringLiteral("play_circle_fill_rounded"), QStringLiteral("/player")},
+        {Text::tr("Lecteur"), QStringLiteral("play_circle_outline_rounded"), QStringLiteral("play_circle_fill_rounded"),
+         QStringLiteral("/player")},
         {Text::tr("Tessel"), QStringLiteral("graphic_eq_outlined"), QStringLiteral("graphic_eq_rounded"),
          QStringLiteral("/tessel")},
         {Text::tr("Profil"), QStringLiteral("person_outline_rounded"), QStringLiteral("person_rounded"),

@@ -93,8 +93,7 @@ QCoro::Task<AuthRefreshResult> AuthRefreshService::performRefresh(bool force)
 
     const auto expiresAt = m_settings.tokenExpiresAt();
     if (!force && expiresAt
-        && expiresAt->toMSecsSinceEpoch()
-            > Clock::nowMs() + std::chrono::milliseconds(earlyRefreshMargin).count()) {
+        && expiresAt->toMSecsSinceEpoch() > Clock::nowMs() + std::chrono::milliseconds(earlyRefreshMargin).count()) {
         co_return AuthRefreshResult::stillValid;
     }
 

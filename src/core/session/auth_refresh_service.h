@@ -26,8 +26,7 @@ public:
     static constexpr std::chrono::seconds earlyRefreshMargin{45};
     static constexpr std::chrono::seconds keepAliveRetryDelay{30};
 
-    AuthRefreshService(SettingsRepository &settings, std::function<void()> onTokensChanged,
-                       QObject *parent = nullptr);
+    AuthRefreshService(SettingsRepository &settings, std::function<void()> onTokensChanged, QObject *parent = nullptr);
     ~AuthRefreshService() override;
 
     QCoro::Task<AuthRefreshResult> refresh(bool force = false);

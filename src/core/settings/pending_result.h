@@ -63,7 +63,8 @@ private:
             return;
         auto waiter = std::exchange(m_waiter, {});
         if (auto *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
         else
             waiter.resume();
     }

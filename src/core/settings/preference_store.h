@@ -41,10 +41,9 @@ public:
     // Reads the tokens from `secrets`, giving up on any keyring call after `keyringTimeout`.
     // A token left in the plain file by an earlier installation is read, and moved into the
     // keyring when the keyring works.
-    static QCoro::Task<std::unique_ptr<PreferenceStore>> open(std::unique_ptr<SecretStore> secrets,
-                                                             std::unique_ptr<QSettings> settings,
-                                                             std::chrono::milliseconds keyringTimeout
-                                                             = std::chrono::seconds(3));
+    static QCoro::Task<std::unique_ptr<PreferenceStore>>
+    open(std::unique_ptr<SecretStore> secrets, std::unique_ptr<QSettings> settings,
+         std::chrono::milliseconds keyringTimeout = std::chrono::seconds(3));
 
     // The user's preference file in the XDG config folder.
     [[nodiscard]] static std::unique_ptr<QSettings> userSettings();

@@ -43,8 +43,8 @@ public:
     // A lifetime below one second counts as 900 seconds; an absent or empty refresh token removes
     // the stored one. `issuer` is the address the tokens came from; empty means the server in
     // force.
-    QCoro::Task<> setAuthSession(QString accessToken, qint64 expiresInSeconds,
-                                 std::optional<QString> refreshToken, QString issuer = {});
+    QCoro::Task<> setAuthSession(QString accessToken, qint64 expiresInSeconds, std::optional<QString> refreshToken,
+                                 QString issuer = {});
     QCoro::Task<> clearAuthSession();
 
     [[nodiscard]] ThemeMode themeMode() const;

@@ -39,8 +39,7 @@ ColorScheme CalyraColors::darkFromPalette(const ThemePalette &palette)
 double relativeLuminance(const QColor &color)
 {
     const QRgb rgb = color.rgb();
-    return 0.2126 * linearChannel(qRed(rgb)) + 0.7152 * linearChannel(qGreen(rgb))
-        + 0.0722 * linearChannel(qBlue(rgb));
+    return 0.2126 * linearChannel(qRed(rgb)) + 0.7152 * linearChannel(qGreen(rgb)) + 0.0722 * linearChannel(qBlue(rgb));
 }
 
 QColor bestContrastOnLuminance(double luminance)

@@ -44,7 +44,8 @@ ThemeModeController::ThemeModeController(SettingsRepository &settings, DesktopCo
         connect(m_desktop, &DesktopColorScheme::preferenceChanged, this, &ThemeModeController::updateDark);
     if (qGuiApp) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-        connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, &ThemeModeController::updateDark);
+        connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this,
+                &ThemeModeController::updateDark);
 #else
         // The one notice of a desktop colour change Qt 6.4 gives without filtering every event.
         QT_WARNING_PUSH

@@ -47,7 +47,10 @@ public:
 
     // The default palette.
     ThemePalette() = default;
-    explicit ThemePalette(Fields fields) : m_fields(std::move(fields)) {}
+    explicit ThemePalette(Fields fields)
+        : m_fields(std::move(fields))
+    {
+    }
 
     // Never fails: each colour takes the first of its keys holding a usable colour, else its
     // default. Anything but an object gives the default palette.

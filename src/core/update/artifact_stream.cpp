@@ -157,7 +157,7 @@ QCoro::Task<> ArtifactStream::open(QUrl url)
         const QVariant status = m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
         // A status with a failed transfer underneath (closed mid-body) is no answer either.
         const bool transportFailed = m_reply && m_reply->isFinished() && m_reply->error() != QNetworkReply::NoError
-                                     && static_cast<int>(m_reply->error()) < 200;
+            && static_cast<int>(m_reply->error()) < 200;
         if (!status.isValid() || transportFailed)
             throw transportFailure();
         m_statusCode = status.toInt();

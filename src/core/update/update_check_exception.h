@@ -14,7 +14,9 @@ class UpdateCheckException : public std::exception
 {
 public:
     explicit UpdateCheckException(QString message, std::optional<QString> code = std::nullopt)
-        : m_message(std::move(message)), m_code(std::move(code)), m_what(m_message.toUtf8())
+        : m_message(std::move(message))
+        , m_code(std::move(code))
+        , m_what(m_message.toUtf8())
     {
     }
 

@@ -61,9 +61,8 @@ std::runtime_error fileFailure(const QFile &file)
 
 UpdateVerificationException sizeMismatch(qint64 expected, qint64 received)
 {
-    return UpdateVerificationException(Text::tr("Taille du fichier invalide (attendue %1, reçue %2).")
-                                           .arg(expected)
-                                           .arg(received));
+    return UpdateVerificationException(
+        Text::tr("Taille du fichier invalide (attendue %1, reçue %2).").arg(expected).arg(received));
 }
 
 } // namespace
@@ -117,8 +116,8 @@ QCoro::Task<QString> downloadArtifactAndVerify(UpdateInfo info, UpdateProgress o
         throw sizeMismatch(expectedSize, received);
     const QString actualDigest = QString::fromLatin1(digest.result().toHex());
     if (actualDigest != expectedDigest) {
-        throw UpdateVerificationException(Text::tr("Empreinte SHA-256 invalide (attendue %1, obtenue %2)")
-                                              .arg(expectedDigest, actualDigest));
+        throw UpdateVerificationException(
+            Text::tr("Empreinte SHA-256 invalide (attendue %1, obtenue %2)").arg(expectedDigest, actualDigest));
     }
     folder.keep();
     co_return path;

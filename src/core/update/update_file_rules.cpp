@@ -10,9 +10,9 @@ constexpr qsizetype kMaxFileNameLength = 200;
 
 bool isWindowsDeviceName(const QString &name)
 {
-    static const QRegularExpression device(
-        QRegularExpression::anchoredPattern(QStringLiteral("(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])")),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression device(QRegularExpression::anchoredPattern(
+                                               QStringLiteral("(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])")),
+                                           QRegularExpression::CaseInsensitiveOption);
     return device.match(name.section(QLatin1Char('.'), 0, 0)).hasMatch();
 }
 

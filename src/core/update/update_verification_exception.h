@@ -13,7 +13,8 @@ class UpdateVerificationException : public std::exception
 {
 public:
     explicit UpdateVerificationException(QString message)
-        : m_message(std::move(message)), m_what(m_message.toUtf8())
+        : m_message(std::move(message))
+        , m_what(m_message.toUtf8())
     {
     }
 

@@ -18,8 +18,8 @@ bool isDevServer(const QString &serverUrl)
     // An unset development host must not match URLs that have no host at all.
     if (host.isEmpty())
         return false;
-    return host == QString::fromUtf8(build::devServerHost).toLower()
-        || host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1");
+    return host == QString::fromUtf8(build::devServerHost).toLower() || host == QLatin1String("localhost")
+        || host == QLatin1String("127.0.0.1");
 }
 
 } // namespace calyra

@@ -73,8 +73,7 @@ QString streamUrl(const QString &base, const QString &raw)
     return mediaUrl(base, raw, streamPrefix);
 }
 
-QString resolveStreamUrl(const QString &base, const std::optional<QString> &trackStreamUrl,
-                         const QString &trackId)
+QString resolveStreamUrl(const QString &base, const std::optional<QString> &trackStreamUrl, const QString &trackId)
 {
     QString chosen = trackId;
     // A blank stream URL names nothing to play, so it falls back to the id like an empty one.
@@ -92,8 +91,7 @@ bool isSameOrigin(const QUrl &a, const QUrl &b)
     return !origin.isEmpty() && origin == originOf(b);
 }
 
-QMap<QString, QString> mediaRequestHeaders(const QString &serverUrl,
-                                           const std::optional<QString> &token,
+QMap<QString, QString> mediaRequestHeaders(const QString &serverUrl, const std::optional<QString> &token,
                                            const QString &mediaUrl)
 {
     if (!token || token->isEmpty())

@@ -19,8 +19,7 @@ namespace calyra {
 
 // The stream URL of a track: a stream URL that points at the server's loopback
 // address is replaced by the track id, so it plays from the configured server.
-[[nodiscard]] QString resolveStreamUrl(const QString &base,
-                                       const std::optional<QString> &trackStreamUrl,
+[[nodiscard]] QString resolveStreamUrl(const QString &base, const std::optional<QString> &trackStreamUrl,
                                        const QString &trackId);
 
 // Same scheme, host and effective port; only http and https URLs have an origin here.
@@ -28,8 +27,7 @@ namespace calyra {
 
 // {"Authorization": "Bearer <token>"} when the token is not empty and `mediaUrl` is on
 // the configured server's origin; otherwise no headers, so the token never leaves it.
-[[nodiscard]] QMap<QString, QString> mediaRequestHeaders(const QString &serverUrl,
-                                                         const std::optional<QString> &token,
+[[nodiscard]] QMap<QString, QString> mediaRequestHeaders(const QString &serverUrl, const std::optional<QString> &token,
                                                          const QString &mediaUrl);
 
 } // namespace calyra

@@ -2,8 +2,7 @@
 
 namespace calyra {
 
-QCoro::Task<PlayableStream> resolvePlayableStreamUrl(std::optional<QMap<QString, QString>> headers,
-                                                     QString url)
+QCoro::Task<PlayableStream> resolvePlayableStreamUrl(std::optional<QMap<QString, QString>> headers, QString url)
 {
     co_return PlayableStream{std::move(url), std::move(headers)};
 }

@@ -17,7 +17,6 @@ struct PlayableStream
 };
 
 // The last step before a stream is played; nothing needs resolving on the desktop.
-QCoro::Task<PlayableStream> resolvePlayableStreamUrl(std::optional<QMap<QString, QString>> headers,
-                                                     QString url);
+QCoro::Task<PlayableStream> resolvePlayableStreamUrl(std::optional<QMap<QString, QString>> headers, QString url);
 
 } // namespace calyra

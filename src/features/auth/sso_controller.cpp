@@ -66,7 +66,8 @@ QCoro::Task<> SsoController::start()
         const QUrl url(*address, QUrl::StrictMode);
         // The address comes from the server: only a web page may be handed to the system.
         const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        if (!url.isValid() || url.host().isEmpty()
+            || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
             throw std::runtime_error("URL SSO invalide");
         (void)m_launcher(url);
         setState(m_state.copyWith(SsoState::Phase::Waiting));

@@ -21,7 +21,8 @@ public:
 
     SsoState() = default;
     explicit SsoState(Phase phase, std::optional<QString> error = std::nullopt)
-        : m_phase(phase), m_error(std::move(error))
+        : m_phase(phase)
+        , m_error(std::move(error))
     {
     }
 

@@ -122,7 +122,8 @@ void GoogleCastController::startDiscovery()
         QObject::connect(m_service.get(), &CastService::discoveryFailed, this,
                          [this, current](const QString &error) {
                              if (current())
-                                 setState(m_state.copyWith({.discovering = false, .error = Text::tr("Erreur de découverte: %1").arg(error)}));
+                                 setState(m_state.copyWith(
+                                     {.discovering = false, .error = Text::tr("Erreur de découverte: %1").arg(error)}));
                          }),
         QObject::connect(m_service.get(), &CastService::discoveryFinished, this,
                          [this, current] {
@@ -198,8 +199,10 @@ QCoro::Task<> GoogleCastController::connect(CastDevice device)
         failure = std::current_exception();
     }
     if (failure && self) {
-        setState(m_state.copyWith(
-            {.connecting = false, .connected = false, .error = Text::tr("Connexion impossible à %1: %2").arg(device.name, describe(failure))}));
+        setState(
+            m_state.copyWith({.connecting = false,
+                              .connected = false,
+                              .error = Text::tr("Connexion impossible à %1: %2").arg(device.name, describe(failure))}));
     }
 }
 
@@ -210,7 +213,7 @@ QCoro::Task<bool> GoogleCastController::reconnectLastDevice()
         co_return false;
     QPointer<GoogleCastController> self(this);
     co_await connect(*device);
-    co_return self && m_state.connected;
+    co_return self &&m_state.connected;
 }
 
 void GoogleCastController::onSessionState(CastSessionState state)
@@ -279,7 +282,8 @@ QCoro::Task<> GoogleCastController::loadQueueItem(int index)
         const QString base = normalizeBaseUrl(m_settings.serverUrl());
         // The cast always streams by track id.
         const QString url = streamUrl(base, item.id);
-        const CastHeaders headers = toCastHeaders(mediaRequestHeaders(m_settings.serverUrl(), m_settings.authToken(), url));
+        const CastHeaders headers = toCastHeaders(
+            mediaRequestHeaders(m_settings.serverUrl(), m_settings.authToken(), url));
         const DetectedType detected = co_await detectMediaType(QUrl(url), headers);
         // A session closed or replaced meanwhile gets nothing.
         if (!self || m_session.get() != session)
@@ -304,9 +308,9 @@ QCoro::Task<> GoogleCastController::loadQueueItem(int index)
     }
     if (failure && self) {
         m_queueArmed = false;
-        setState(m_state.copyWith({.casting = false,
-                                   .error = Text::tr("Échec de lecture sur %1: %2")
-                                                       .arg(m_state.deviceNameText(), describe(failure))}));
+        setState(m_state.copyWith(
+            {.casting = false,
+             .error = Text::tr("Échec de lecture sur %1: %2").arg(m_state.deviceNameText(), describe(failure))}));
     }
 }
 
@@ -324,7 +328,7 @@ QCoro::Task<GoogleCastController::DetectedType> GoogleCastController::detectMedi
         co_return detected;
     }
     const bool hls = detected.contentType.contains(QLatin1String("mpegurl"))
-                     || url.toString().toLower().contains(QLatin1String(".m3u8"));
+        || url.toString().toLower().contains(QLatin1String(".m3u8"));
     detected.type = hls ? CastMediaType::Hls : CastMediaType::Mp4;
     co_return detected;
 }

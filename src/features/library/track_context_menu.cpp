@@ -21,7 +21,8 @@ TrackContextMenu::TrackContextMenu(DataProviders &data, Track track, QObject *sc
     // A list whose last load failed is asked for once more, as the toggle itself would.
     if (m_favorites->hasError() && !m_favorites->loading())
         m_favorites->invalidate();
-    m_favoritesWatch = connect(m_favorites.get(), &DataSourceBase::stateChanged, this, &TrackContextMenu::learnFavorite);
+    m_favoritesWatch = connect(m_favorites.get(), &DataSourceBase::stateChanged, this,
+                               &TrackContextMenu::learnFavorite);
     learnFavorite();
 }
 

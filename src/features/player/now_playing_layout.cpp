@@ -9,7 +9,7 @@ namespace calyra {
 double NowPlayingLayout::artworkSide(QSizeF window)
 {
     const double byWidth = ResponsiveBreakpoints::isDesktop(window) ? 380.0
-                                                                     : std::clamp(window.width() - 64, 180.0, 420.0);
+                                                                    : std::clamp(window.width() - 64, 180.0, 420.0);
     const double byHeight = std::clamp(0.38 * window.height(), 160.0, 320.0);
     return std::min(byWidth, byHeight);
 }

@@ -20,8 +20,8 @@ class SessionResume : public QObject
     Q_OBJECT
 
 public:
-    SessionResume(SessionState &session, CalyraAudioHandler &handler, Player &player,
-                  PlaybackRepository &playback, QObject *parent = nullptr);
+    SessionResume(SessionState &session, CalyraAudioHandler &handler, Player &player, PlaybackRepository &playback,
+                  QObject *parent = nullptr);
 
 Q_SIGNALS:
     // A resume task ended, whether it resumed, found nothing to do or failed.

@@ -29,9 +29,8 @@ QMap<QString, QString> currentStreamCredentials(const SettingsRepository &settin
     return withCurrentToken(settings, source).value_or(source.headers);
 }
 
-QCoro::Task<std::optional<QMap<QString, QString>>> renewStreamCredentials(SettingsRepository &settings,
-                                                                          AuthRefreshService &refreshService,
-                                                                          AudioSource refused)
+QCoro::Task<std::optional<QMap<QString, QString>>>
+renewStreamCredentials(SettingsRepository &settings, AuthRefreshService &refreshService, AudioSource refused)
 {
     std::optional<QMap<QString, QString>> headers = withCurrentToken(settings, refused);
     if (!headers)

@@ -18,9 +18,8 @@ class SettingsRepository;
 // keeps the token it was built with: when the stored token has changed since, that one is tried
 // without asking the server; otherwise the token is refreshed first. None when the stream is not on
 // the server's origin or no usable token could be had.
-QCoro::Task<std::optional<QMap<QString, QString>>> renewStreamCredentials(SettingsRepository &settings,
-                                                                          AuthRefreshService &refreshService,
-                                                                          AudioSource refused);
+QCoro::Task<std::optional<QMap<QString, QString>>>
+renewStreamCredentials(SettingsRepository &settings, AuthRefreshService &refreshService, AudioSource refused);
 
 // The headers of a stream as they should go out now: a stream on the server's origin that
 // carries a token is sent the one stored now; anything else keeps its own headers.

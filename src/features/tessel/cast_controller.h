@@ -45,8 +45,8 @@ public:
     [[nodiscard]] static QString pushError() { return tr("Synchronisation TESSEL échouée"); }
 
     // Starts at once: a stored session id starts polling and the first poll.
-    CastController(SettingsRepository &settings, CastRepository &repository, TrackFetcher fetchTrack,
-                   Player &player, CalyraAudioHandler &handler, QObject *parent = nullptr);
+    CastController(SettingsRepository &settings, CastRepository &repository, TrackFetcher fetchTrack, Player &player,
+                   CalyraAudioHandler &handler, QObject *parent = nullptr);
     ~CastController() override;
 
     [[nodiscard]] const CastState &state() const { return m_state; }

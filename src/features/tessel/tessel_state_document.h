@@ -48,8 +48,7 @@ struct RemotePlayback
 [[nodiscard]] qint64 wholeSeconds(double seconds);
 
 // The state document this device pushes, as compact JSON with its keys in documented order.
-[[nodiscard]] QByteArray buildTesselState(const std::optional<MediaItem> &mediaItem,
-                                          const PlaybackState &playbackState, const QList<MediaItem> &queue,
-                                          const std::optional<QString> &role);
+[[nodiscard]] QByteArray buildTesselState(const std::optional<MediaItem> &mediaItem, const PlaybackState &playbackState,
+                                          const QList<MediaItem> &queue, const std::optional<QString> &role);
 
 } // namespace calyra::tessel

@@ -31,7 +31,8 @@ UpdatePromptController::UpdatePromptController(Check check, Download download, O
     : QObject(parent)
     , m_check(std::move(check))
     , m_download(download ? std::move(download) : Download(downloadArtifactAndVerify))
-    , m_openFile(openFile ? std::move(openFile) : OpenFile([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
+    , m_openFile(openFile ? std::move(openFile)
+                          : OpenFile([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
 {
 }
 

@@ -15,7 +15,6 @@
 
 namespace calyra {
 
-
 // The update offer at start-up and the download dialog. Screens bind to its properties and
 // forward the buttons; the flows themselves live here.
 class UpdatePromptController : public QObject

@@ -73,13 +73,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--server <URL>" << "";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "Calyra " << "";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--server <URL>"
+                              << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "Calyra "
+                                 << "";
         QTest::newRow("not http") << QStringList{"--server", "ftp://music.example.org"} << 2 << ""
                                   << "calyra: --server ftp://music.example.org: not an http or https URL\n";
         QTest::newRow("no host") << QStringList{"--server", "http://"} << 2 << ""
                                  << "calyra: --server http://: the URL has no host\n";
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "calyra: Unknown option 'bogus'.\n";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                        << "calyra: Unknown option 'bogus'.\n";
     }
 
     void commandLine()
@@ -121,13 +124,15 @@ private Q_SLOTS:
 
         const Run withServer = run({"--server", "http://127.0.0.1:8765"});
         QCOMPARE(withServer.exitCode, 1);
-        const QString refusal = QStringLiteral("calyra: Calyra is already running; --server applies only when starting it.");
+        const QString refusal = QStringLiteral(
+            "calyra: Calyra is already running; --server applies only when starting it.");
         QVERIFY2(withServer.err.startsWith(refusal), qPrintable(withServer.err));
         QCOMPARE(withServer.err.count('\n'), 1);
 
         QProcess raise;
-        raise.start(QStringLiteral("dbus-send"), {"--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.calyra",
-                                                  "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Raise"});
+        raise.start(QStringLiteral("dbus-send"),
+                    {"--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.calyra", "/org/mpris/MediaPlayer2",
+                     "org.mpris.MediaPlayer2.Raise"});
         QVERIFY(raise.waitForFinished(10000));
         QCOMPARE(raise.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(logged("raised the window on request"), 2, 10000);
@@ -135,8 +140,9 @@ private Q_SLOTS:
 
         QSignalSpy ended(&first, &QProcess::finished);
         QProcess quit;
-        quit.start(QStringLiteral("dbus-send"), {"--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.calyra",
-                                                 "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"});
+        quit.start(QStringLiteral("dbus-send"),
+                   {"--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.calyra", "/org/mpris/MediaPlayer2",
+                    "org.mpris.MediaPlayer2.Quit"});
         QVERIFY(quit.waitForFinished(10000));
         QCOMPARE(quit.exitCode(), 0);
         QVERIFY(ended.wait(30000));

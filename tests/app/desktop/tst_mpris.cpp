@@ -217,8 +217,8 @@ private Q_SLOTS:
         };
         QTRY_COMPARE_WITH_TIMEOUT(metadata().value(5).isEmpty(), false, 10000);
         QStringList fields = metadata();
-        QCOMPARE(fields.mid(0, 5), (QStringList{"Title 1", "Artist 1", "Album", "100000000",
-                                                "'/org/calyra/Calyra/track/track_2d1'"}));
+        QCOMPARE(fields.mid(0, 5),
+                 (QStringList{"Title 1", "Artist 1", "Album", "100000000", "'/org/calyra/Calyra/track/track_2d1'"}));
         const QString first = QUrl(fields.at(5)).toLocalFile();
         QVERIFY2(first.startsWith(m_coverDir.path()), qPrintable(fields.at(5)));
         QFile file(first);
@@ -290,8 +290,7 @@ private Q_SLOTS:
         auto get = [&](const QString &property) {
             return run(QStringLiteral("dbus-send"),
                        {"--session", "--print-reply=literal", "--dest=" + m_name, "/org/mpris/MediaPlayer2",
-                        "org.freedesktop.DBus.Properties.Get", "string:org.mpris.MediaPlayer2",
-                        "string:" + property})
+                        "org.freedesktop.DBus.Properties.Get", "string:org.mpris.MediaPlayer2", "string:" + property})
                 .out.simplified();
         };
         QCOMPARE(get("Identity"), QStringLiteral("variant Calyra"));
@@ -299,8 +298,9 @@ private Q_SLOTS:
         QCOMPARE(get("CanRaise"), QStringLiteral("variant boolean true"));
         QCOMPARE(get("HasTrackList"), QStringLiteral("variant boolean false"));
         for (const QString method : {"Raise", "Quit"}) {
-            QCOMPARE(run(QStringLiteral("dbus-send"), {"--session", "--print-reply", "--dest=" + m_name,
-                                                       "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2." + method})
+            QCOMPARE(run(QStringLiteral("dbus-send"),
+                         {"--session", "--print-reply", "--dest=" + m_name, "/org/mpris/MediaPlayer2",
+                          "org.mpris.MediaPlayer2." + method})
                          .exitCode,
                      0);
         }
@@ -328,8 +328,9 @@ private Q_SLOTS:
         QCOMPARE(canPlay.out.simplified(), QStringLiteral("variant boolean false"));
         // playerctl does not even ask when CanPlay is false; a direct call changes nothing.
         QCOMPARE(run("playerctl", {"-p", m_player, "play"}).exitCode, 1);
-        QCOMPARE(run(QStringLiteral("dbus-send"), {"--session", "--print-reply", "--dest=" + m_name,
-                                                   "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.Play"})
+        QCOMPARE(run(QStringLiteral("dbus-send"),
+                     {"--session", "--print-reply", "--dest=" + m_name, "/org/mpris/MediaPlayer2",
+                      "org.mpris.MediaPlayer2.Player.Play"})
                      .exitCode,
                  0);
         QCOMPARE(run("playerctl", {"-p", m_player, "status"}).out, QStringLiteral("Stopped"));

@@ -18,13 +18,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("path");
-        QTest::newRow("plain") << "abc123" << "/org/calyra/Calyra/track/abc123";
-        QTest::newRow("dash and dot") << "t-1.2" << "/org/calyra/Calyra/track/t_2d1_2e2";
-        QTest::newRow("underscore is escaped too") << "a_2d" << "/org/calyra/Calyra/track/a_5f2d";
-        QTest::newRow("slash cannot add an element") << "../x" << "/org/calyra/Calyra/track/_2e_2e_2fx";
+        QTest::newRow("plain") << "abc123"
+                               << "/org/calyra/Calyra/track/abc123";
+        QTest::newRow("dash and dot") << "t-1.2"
+                                      << "/org/calyra/Calyra/track/t_2d1_2e2";
+        QTest::newRow("underscore is escaped too") << "a_2d"
+                                                   << "/org/calyra/Calyra/track/a_5f2d";
+        QTest::newRow("slash cannot add an element") << "../x"
+                                                     << "/org/calyra/Calyra/track/_2e_2e_2fx";
         QTest::newRow("non-ASCII by UTF-8 bytes") << QString::fromUtf8("é") << "/org/calyra/Calyra/track/_c3_a9";
-        QTest::newRow("uuid") << "0f8e-AB" << "/org/calyra/Calyra/track/0f8e_2dAB";
-        QTest::newRow("no id") << "" << "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+        QTest::newRow("uuid") << "0f8e-AB"
+                              << "/org/calyra/Calyra/track/0f8e_2dAB";
+        QTest::newRow("no id") << ""
+                               << "/org/mpris/MediaPlayer2/TrackList/NoTrack";
     }
 
     void trackPathIsValidAndOnePerId()

@@ -46,11 +46,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("url");
-        QTest::newRow("plain") << "https://h" << "/api/x" << "https://h/api/x";
-        QTest::newRow("base with trailing slash") << "https://h/" << "/api/x" << "https://h/api/x";
-        QTest::newRow("base with folder") << "https://h/sub/" << "/api/x" << "https://h/sub/api/x";
-        QTest::newRow("absolute http path") << "https://h" << "http://other/x" << "http://other/x";
-        QTest::newRow("absolute https path") << "https://h" << "https://other//x" << "https://other//x";
+        QTest::newRow("plain") << "https://h"
+                               << "/api/x"
+                               << "https://h/api/x";
+        QTest::newRow("base with trailing slash") << "https://h/"
+                                                  << "/api/x"
+                                                  << "https://h/api/x";
+        QTest::newRow("base with folder") << "https://h/sub/"
+                                          << "/api/x"
+                                          << "https://h/sub/api/x";
+        QTest::newRow("absolute http path") << "https://h"
+                                            << "http://other/x"
+                                            << "http://other/x";
+        QTest::newRow("absolute https path") << "https://h"
+                                             << "https://other//x"
+                                             << "https://other//x";
     }
     void joinsUrls()
     {
@@ -64,8 +74,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("base");
-        QTest::newRow("no scheme") << " music.example:8443 " << "https://music.example:8443";
-        QTest::newRow("http kept") << "http://h:1/" << "http://h:1/";
+        QTest::newRow("no scheme") << " music.example:8443 "
+                                   << "https://music.example:8443";
+        QTest::newRow("http kept") << "http://h:1/"
+                                   << "http://h:1/";
         QTest::newRow("empty") << "   " << QString::fromUtf8(build::defaultServerUrl);
     }
     void normalizesBaseAddress()
@@ -81,15 +93,22 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("expected"); // compact JSON of the caller's body; empty = failure
         QTest::addColumn<QString>("serverMessage");
-        QTest::newRow("ok with data") << kTracks << QByteArray(R"({"ok":true,"data":[1,2]})") << QByteArray("[1,2]") << "";
-        QTest::newRow("ok without data") << kTracks << QByteArray(R"({"ok":true,"n":1})") << QByteArray(R"({"ok":true,"n":1})") << "";
-        QTest::newRow("ok with null data") << kTracks << QByteArray(R"({"ok":true,"data":null})") << QByteArray("null") << "";
-        QTest::newRow("outside the app api") << "/api/other" << QByteArray(R"({"ok":false})") << QByteArray(R"({"ok":false})") << "";
+        QTest::newRow("ok with data") << kTracks << QByteArray(R"({"ok":true,"data":[1,2]})") << QByteArray("[1,2]")
+                                      << "";
+        QTest::newRow("ok without data") << kTracks << QByteArray(R"({"ok":true,"n":1})")
+                                         << QByteArray(R"({"ok":true,"n":1})") << "";
+        QTest::newRow("ok with null data")
+            << kTracks << QByteArray(R"({"ok":true,"data":null})") << QByteArray("null") << "";
+        QTest::newRow("outside the app api")
+            << "/api/other" << QByteArray(R"({"ok":false})") << QByteArray(R"({"ok":false})") << "";
         QTest::newRow("not an object") << kTracks << QByteArray("[true]") << QByteArray("[true]") << "";
-        QTest::newRow("ok false, nothing else") << kTracks << QByteArray(R"({"ok":false})") << QByteArray() << "unknown_error";
+        QTest::newRow("ok false, nothing else")
+            << kTracks << QByteArray(R"({"ok":false})") << QByteArray() << "unknown_error";
         QTest::newRow("ok missing") << kTracks << QByteArray(R"({"data":1})") << QByteArray() << "unknown_error";
-        QTest::newRow("ok not a bool") << kTracks << QByteArray(R"({"ok":"true","data":1})") << QByteArray() << "unknown_error";
-        QTest::newRow("error given") << kTracks << QByteArray(R"({"ok":false,"error":"quota","feature":"tessel"})") << QByteArray() << "quota";
+        QTest::newRow("ok not a bool") << kTracks << QByteArray(R"({"ok":"true","data":1})") << QByteArray()
+                                       << "unknown_error";
+        QTest::newRow("error given") << kTracks << QByteArray(R"({"ok":false,"error":"quota","feature":"tessel"})")
+                                     << QByteArray() << "quota";
     }
     void unwrapsEnvelopes()
     {
@@ -189,16 +208,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("attempts");
         QTest::addColumn<int>("kind");
-        QTest::newRow("POST receive time-out") << QByteArray("POST") << int(FakeResponse::Fault::NoAnswer) << 1
-                                               << int(ApiException::Kind::NetworkTimeout);
-        QTest::newRow("GET receive time-out") << QByteArray("GET") << int(FakeResponse::Fault::NoAnswer) << 3
-                                              << int(ApiException::Kind::NetworkTimeout);
+        QTest::newRow("POST receive time-out")
+            << QByteArray("POST") << int(FakeResponse::Fault::NoAnswer) << 1 << int(ApiException::Kind::NetworkTimeout);
+        QTest::newRow("GET receive time-out")
+            << QByteArray("GET") << int(FakeResponse::Fault::NoAnswer) << 3 << int(ApiException::Kind::NetworkTimeout);
         QTest::newRow("GET body never ends") << QByteArray("GET") << int(FakeResponse::Fault::NeverFinishBody) << 3
                                              << int(ApiException::Kind::NetworkTimeout);
-        QTest::newRow("GET closed mid-body") << QByteArray("GET") << int(FakeResponse::Fault::CloseMidBody) << 3
-                                             << int(ApiException::Kind::Network);
-        QTest::newRow("POST closed mid-body") << QByteArray("POST") << int(FakeResponse::Fault::CloseMidBody) << 1
-                                               << int(ApiException::Kind::Network);
+        QTest::newRow("GET closed mid-body")
+            << QByteArray("GET") << int(FakeResponse::Fault::CloseMidBody) << 3 << int(ApiException::Kind::Network);
+        QTest::newRow("POST closed mid-body")
+            << QByteArray("POST") << int(FakeResponse::Fault::CloseMidBody) << 1 << int(ApiException::Kind::Network);
     }
     void timeoutsAndConnectionFailures()
     {
@@ -210,8 +229,7 @@ private Q_SLOTS:
         // loaded machine before the request reaches the server.
         Clock::setScale(0.05);
         ApiHarness h;
-        h.server.on(method, kTracks,
-                    FakeResponse::envelope(QJsonArray{1, 2, 3}).withFault(FakeResponse::Fault(fault)));
+        h.server.on(method, kTracks, FakeResponse::envelope(QJsonArray{1, 2, 3}).withFault(FakeResponse::Fault(fault)));
         HttpRequest request = h.client()->newRequest(method, kTracks);
         const auto failure = failureOf(h.client()->fetch(request));
         QVERIFY(failure);
@@ -360,8 +378,10 @@ private Q_SLOTS:
         FakeServer other;
         QVERIFY(other.listen());
         other.on("GET", QStringLiteral("/elsewhere"), FakeResponse::json(QJsonValue(2)));
-        h.server.on("GET", QStringLiteral("/api/calyra/apps/v2/moved"), FakeResponse::redirect(other.url(QStringLiteral("/elsewhere"))));
-        h.server.on("GET", QStringLiteral("/api/calyra/apps/v2/local"), FakeResponse::redirect(QStringLiteral("/api/calyra/apps/v2/here")));
+        h.server.on("GET", QStringLiteral("/api/calyra/apps/v2/moved"),
+                    FakeResponse::redirect(other.url(QStringLiteral("/elsewhere"))));
+        h.server.on("GET", QStringLiteral("/api/calyra/apps/v2/local"),
+                    FakeResponse::redirect(QStringLiteral("/api/calyra/apps/v2/here")));
         h.server.on("GET", QStringLiteral("/api/calyra/apps/v2/here"), FakeResponse::envelope(QJsonValue(3)));
 
         QCOMPARE(test::await(h.client()->get(QStringLiteral("/api/calyra/apps/v2/moved"))).data.toInt(), 2);

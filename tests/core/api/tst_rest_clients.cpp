@@ -65,7 +65,8 @@ const std::map<QString, Operation> &operations()
              const auto albums = await(c.catalog.getAlbums());
              return albums.first().id() + QLatin1Char('/') + QString::number(albums.size());
          }},
-        {"getAlbum 7", [](Clients &c) { return QString::number(await(c.catalog.getAlbum(QStringLiteral("7"))).tracks().size()); }},
+        {"getAlbum 7",
+         [](Clients &c) { return QString::number(await(c.catalog.getAlbum(QStringLiteral("7"))).tracks().size()); }},
         {"search", [](Clients &c) { return ids(await(c.catalog.search(QStringLiteral("  daft punk ")))); }},
         {"getFavorites", [](Clients &c) { return ids(await(c.library.getFavorites())); }},
         {"toggleFavorite",
@@ -74,11 +75,14 @@ const std::map<QString, Operation> &operations()
              return QString();
          }},
         {"getPlaylists", [](Clients &c) { return await(c.playlists.getPlaylists()).last().name(); }},
-        {"getPlaylist p1", [](Clients &c) { return ids(await(c.playlists.getPlaylist(QStringLiteral("p1"))).tracks()); }},
-        {"createPlaylist", [](Clients &c) { return await(c.playlists.createPlaylist(object(R"({"name":"Mix"})"))).id(); }},
+        {"getPlaylist p1",
+         [](Clients &c) { return ids(await(c.playlists.getPlaylist(QStringLiteral("p1"))).tracks()); }},
+        {"createPlaylist",
+         [](Clients &c) { return await(c.playlists.createPlaylist(object(R"({"name":"Mix"})"))).id(); }},
         {"renamePlaylist",
          [](Clients &c) {
-             return await(c.playlists.renamePlaylist(QStringLiteral("p1"), object(R"({"name":"New","extra":[1]})"))).name();
+             return await(c.playlists.renamePlaylist(QStringLiteral("p1"), object(R"({"name":"New","extra":[1]})")))
+                 .name();
          }},
         {"deletePlaylist",
          [](Clients &c) {
@@ -103,7 +107,8 @@ const std::map<QString, Operation> &operations()
         {"getResumeActive",
          [](Clients &c) {
              const auto info = await(c.playback.getResumeActive());
-             return info ? info->track().id() + QLatin1Char('@') + QString::number(info->positionMs()) : QStringLiteral("none");
+             return info ? info->track().id() + QLatin1Char('@') + QString::number(info->positionMs())
+                         : QStringLiteral("none");
          }},
     };
     return table;
@@ -153,21 +158,23 @@ private Q_SLOTS:
         QTest::newRow("getTrack") << "getTrack abc" << QByteArray("GET") << "/catalog/tracks/abc" << QString()
                                   << QByteArray() << track << "Song";
         QTest::newRow("id with slash and space is one segment")
-            << "getTrack a/b c" << QByteArray("GET") << "/catalog/tracks/a%2Fb%20c" << QString() << QByteArray() << track
-            << "Song";
+            << "getTrack a/b c" << QByteArray("GET") << "/catalog/tracks/a%2Fb%20c" << QString() << QByteArray()
+            << track << "Song";
         QTest::newRow("getLyrics") << "getLyrics abc" << QByteArray("GET") << "/catalog/tracks/abc/lyrics" << QString()
                                    << QByteArray() << QByteArray(R"({"lyrics":"la la","synced":false})") << "la la";
         QTest::newRow("getAlbums") << "getAlbums" << QByteArray("GET") << "/catalog/albums" << QString() << QByteArray()
                                    << QByteArray(R"([{"id":17},{"id":"b"}])") << "17/2";
-        QTest::newRow("getAlbum") << "getAlbum 7" << QByteArray("GET") << "/catalog/albums/7" << QString() << QByteArray()
-                                  << QByteArray(R"({"id":7,"tracks":[{"id":"x"},3,null]})") << "1";
-        QTest::newRow("search keeps spaces") << "search" << QByteArray("GET") << "/catalog/search" << "  daft punk "
-                                             << QByteArray() << tracks << "t1,t2";
+        QTest::newRow("getAlbum") << "getAlbum 7" << QByteArray("GET") << "/catalog/albums/7" << QString()
+                                  << QByteArray() << QByteArray(R"({"id":7,"tracks":[{"id":"x"},3,null]})") << "1";
+        QTest::newRow("search keeps spaces") << "search" << QByteArray("GET") << "/catalog/search"
+                                             << "  daft punk " << QByteArray() << tracks << "t1,t2";
         QTest::newRow("getFavorites") << "getFavorites" << QByteArray("GET") << "/library/favorites" << QString()
                                       << QByteArray() << tracks << "t1,t2";
         QTest::newRow("toggleFavorite") << "toggleFavorite" << QByteArray("POST") << "/library/favorites/toggle"
-                                        << QString() << QByteArray(R"({"trackId":"t1"})") << QByteArray(R"({"x":1})") << "";
-        QTest::newRow("getPlaylists") << "getPlaylists" << QByteArray("GET") << "/playlists" << QString() << QByteArray()
+                                        << QString() << QByteArray(R"({"trackId":"t1"})") << QByteArray(R"({"x":1})")
+                                        << "";
+        QTest::newRow("getPlaylists") << "getPlaylists" << QByteArray("GET") << "/playlists" << QString()
+                                      << QByteArray()
                                       << QByteArray(R"([{"id":"p1","name":"A"},{"id":"p2","name":"B"}])") << "B";
         QTest::newRow("getPlaylist") << "getPlaylist p1" << QByteArray("GET") << "/playlists/p1" << QString()
                                      << QByteArray() << QByteArray(R"({"id":"p1","tracks":[{"id":"t5"}]})") << "t5";
@@ -186,9 +193,9 @@ private Q_SLOTS:
         QTest::newRow("removeTrack encodes both ids")
             << "removeTrack slashes" << QByteArray("DELETE") << "/playlists/p%2F1/tracks/t%3F9" << QString()
             << QByteArray() << QByteArray("true") << "";
-        QTest::newRow("getResumeActive")
-            << "getResumeActive" << QByteArray("GET") << "/playback/resume-active" << QString() << QByteArray()
-            << QByteArray(R"({"track":{"id":"t3"},"position_ms":1500.9})") << "t3@1500";
+        QTest::newRow("getResumeActive") << "getResumeActive" << QByteArray("GET") << "/playback/resume-active"
+                                         << QString() << QByteArray()
+                                         << QByteArray(R"({"track":{"id":"t3"},"position_ms":1500.9})") << "t3@1500";
     }
     void sendsEachOperationAsDescribed()
     {
@@ -243,7 +250,8 @@ private Q_SLOTS:
         QTest::newRow("favourites element not an object") << "getFavorites" << QByteArray(R"([{"id":"t1"},"t2"])");
         QTest::newRow("one playlist of three with numeric description")
             << "getPlaylists" << QByteArray(R"([{"id":"a"},{"id":"b","description":5},{"id":"c"}])");
-        QTest::newRow("album list with an object cover") << "getAlbums" << QByteArray(R"([{"id":1,"cover":{"file":"x"}}])");
+        QTest::newRow("album list with an object cover")
+            << "getAlbums" << QByteArray(R"([{"id":1,"cover":{"file":"x"}}])");
         QTest::newRow("track null") << "getTrack abc" << QByteArray("null");
         QTest::newRow("track as a list") << "getTrack abc" << QByteArray("[]");
         QTest::newRow("created playlist null") << "createPlaylist" << QByteArray("null");
@@ -282,7 +290,8 @@ private Q_SLOTS:
     void requestFailuresPassThroughUnchanged()
     {
         ApiHarness h;
-        h.server.setFallback([](const RecordedRequest &) { return FakeResponse::envelopeError(QStringLiteral("gone"), 404); });
+        h.server.setFallback(
+            [](const RecordedRequest &) { return FakeResponse::envelopeError(QStringLiteral("gone"), 404); });
         Clients clients(h);
         try {
             await(clients.playlists.createPlaylist(object(R"({"name":"Mix"})")));

@@ -61,10 +61,7 @@ struct Fixture
         await(handler->loadQueue(list, urls(list), std::nullopt, start));
     }
 
-    QCoro::Task<> playOne(const QString &id)
-    {
-        return handler->playFromTrackId(id, urlOf(id), std::nullopt, item(id));
-    }
+    QCoro::Task<> playOne(const QString &id) { return handler->playFromTrackId(id, urlOf(id), std::nullopt, item(id)); }
 
     FakeAudioBackend *backend = nullptr;
     std::unique_ptr<CalyraAudioHandler> handler;
@@ -98,8 +95,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
 
         QTest::newRow("loads at once") << Outcomes{std::nullopt} << 1 << QString();
-        QTest::newRow("fails twice, then loads") << Outcomes{QStringLiteral("e1"), QStringLiteral("e2"), std::nullopt}
-                                                 << 3 << QString();
+        QTest::newRow("fails twice, then loads")
+            << Outcomes{QStringLiteral("e1"), QStringLiteral("e2"), std::nullopt} << 3 << QString();
         QTest::newRow("fails three times: the last error")
             << Outcomes{QStringLiteral("e1"), QStringLiteral("e2"), QStringLiteral("e3")} << 3 << QStringLiteral("e3");
     }
@@ -208,7 +205,8 @@ private Q_SLOTS:
         Fixture f;
         QSignalSpy itemSpy(f.handler.get(), &CalyraAudioHandler::mediaItemChanged);
         await(f.handler->playFromTrackId(QStringLiteral("42"), urlOf(QStringLiteral("42")),
-                                         QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer x")}},
+                                         QMap<QString, QString>{
+                                             {QStringLiteral("Authorization"), QStringLiteral("Bearer x")}},
                                          std::nullopt));
         QCOMPARE(f.handler->mediaItem()->id, QStringLiteral("42"));
         QCOMPARE(f.handler->mediaItem()->title, QStringLiteral("Unknown"));
@@ -316,7 +314,8 @@ private Q_SLOTS:
         QTest::newRow("shuffle all") << true << int(ShuffleMode::All) << 1 << int(ShuffleMode::All);
         QTest::newRow("repeat none") << false << int(RepeatMode::None) << int(LoopMode::Off) << int(RepeatMode::None);
         QTest::newRow("repeat one") << false << int(RepeatMode::One) << int(LoopMode::One) << int(RepeatMode::One);
-        QTest::newRow("repeat group: all") << false << int(RepeatMode::Group) << int(LoopMode::All) << int(RepeatMode::All);
+        QTest::newRow("repeat group: all")
+            << false << int(RepeatMode::Group) << int(LoopMode::All) << int(RepeatMode::All);
         QTest::newRow("repeat all") << false << int(RepeatMode::All) << int(LoopMode::All) << int(RepeatMode::All);
     }
 

@@ -288,8 +288,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, durationMs);
         QFETCH(qint64, intervalMs);
-        const auto duration = durationMs < 0 ? std::nullopt
-                                             : std::optional<AudioBackend::Duration>(durationMs);
+        const auto duration = durationMs < 0 ? std::nullopt : std::optional<AudioBackend::Duration>(durationMs);
         QCOMPARE(AudioPlayer::positionInterval(duration).count(), intervalMs);
     }
 
@@ -299,8 +298,7 @@ private Q_SLOTS:
         f.backend.setDurationFor(urlOf(0), 8s);
         f.load(1, 0);
         QList<qint64> emitted;
-        connect(&f.player, &AudioPlayer::positionChanged, &f.player,
-                [&] { emitted.append(f.player.positionMs()); });
+        connect(&f.player, &AudioPlayer::positionChanged, &f.player, [&] { emitted.append(f.player.positionMs()); });
         await(f.player.play());
 
         for (const qint64 at : {1000, 1000, 1250, 1250, 1250, 1500}) {
@@ -310,7 +308,6 @@ private Q_SLOTS:
             QCOMPARE(emitted.last(), at);
         }
         QCOMPARE(emitted, (QList<qint64>{1000, 1250, 1500}));
-
     }
 
     // Nobody shows the position (minimised window): no timer; shown again, it is sent at once.
@@ -319,8 +316,7 @@ private Q_SLOTS:
         Fixture f;
         f.load(1, 0);
         QList<qint64> emitted;
-        connect(&f.player, &AudioPlayer::positionChanged, &f.player,
-                [&] { emitted.append(f.player.positionMs()); });
+        connect(&f.player, &AudioPlayer::positionChanged, &f.player, [&] { emitted.append(f.player.positionMs()); });
         await(f.player.play());
         QVERIFY(f.player.pollingPosition());
 

@@ -55,12 +55,15 @@ class MpvBackendTest : public QObject
     void createBackend(bool allowLocalFiles = false)
     {
         // No pause between ffmpeg's own reconnects: the cut-stream cases stay quick.
-        m_backend = std::make_unique<MpvBackend>(MpvBackendOptions{
-            .audioOutput = QStringLiteral("null"), .allowLocalFiles = allowLocalFiles, .reconnectDelayMax = 0s});
+        m_backend = std::make_unique<MpvBackend>(MpvBackendOptions{.audioOutput = QStringLiteral("null"),
+                                                                   .allowLocalFiles = allowLocalFiles,
+                                                                   .reconnectDelayMax = 0s});
         QVERIFY(m_backend->isAvailable());
         connect(m_backend.get(), &AudioBackend::fileStarted, this, [this](FileId id) { m_started.append(id); });
         connect(m_backend.get(), &AudioBackend::fileEnded, this,
-                [this](FileId id, AudioEndReason reason, const QString &error) { m_ended.append({id, reason, error}); });
+                [this](FileId id, AudioEndReason reason, const QString &error) {
+                    m_ended.append({id, reason, error});
+                });
     }
 
     void serve(const QString &path, const QByteArray &wav)
@@ -230,9 +233,8 @@ private Q_SLOTS:
         QVERIFY(storage.listen());
         FakeServer &target = otherOrigin ? storage : *m_server;
         const QString targetPath = QStringLiteral("/store/song.wav");
-        target.on("GET", targetPath, [wav = testWav(300)](const RecordedRequest &request) {
-            return wavResponse(request, wav);
-        });
+        target.on("GET", targetPath,
+                  [wav = testWav(300)](const RecordedRequest &request) { return wavResponse(request, wav); });
         m_server->on("GET", QStringLiteral("/stream/song"), FakeResponse::redirect(target.url(targetPath)));
         serve(QStringLiteral("/first.wav"), testWav(300));
         const Headers token{{QStringLiteral("Authorization"), QStringLiteral("Bearer secret-token")}};
@@ -271,9 +273,8 @@ private Q_SLOTS:
         QFETCH(bool, foreignFirst);
         FakeServer foreign;
         QVERIFY(foreign.listen(0, QHostAddress(QStringLiteral("127.0.0.2"))));
-        foreign.on("GET", QStringLiteral("/song.wav"), [wav = testWav(1000)](const RecordedRequest &request) {
-            return wavResponse(request, wav);
-        });
+        foreign.on("GET", QStringLiteral("/song.wav"),
+                   [wav = testWav(1000)](const RecordedRequest &request) { return wavResponse(request, wav); });
         m_server->on("GET", QStringLiteral("/stream/song"), [wav = testWav(1000)](const RecordedRequest &request) {
             return request.bearerToken() == "secret-token" ? wavResponse(request, wav) : FakeResponse::status(401);
         });
@@ -289,7 +290,8 @@ private Q_SLOTS:
         QCOMPARE(m_started, (QList<FileId>{first, *next}));
         for (const FileId id : {first, *next}) {
             QCOMPARE(endsOf(id).size(), 1);
-            QVERIFY2(endsOf(id).constFirst().reason == AudioEndReason::Finished, qPrintable(endsOf(id).constFirst().error));
+            QVERIFY2(endsOf(id).constFirst().reason == AudioEndReason::Finished,
+                     qPrintable(endsOf(id).constFirst().error));
         }
         QVERIFY(!foreign.requests().isEmpty());
         for (const RecordedRequest &request : foreign.requests())
@@ -315,21 +317,23 @@ private Q_SLOTS:
             return request.bearerToken() == "fresh" ? wavResponse(request, wav) : FakeResponse::status(401);
         });
         QList<AudioSource> asked;
-        m_backend->setCredentialRenewal([&asked, renewedToken](AudioSource refused) -> QCoro::Task<std::optional<Headers>> {
-            asked.append(refused);
-            if (!renewedToken)
-                co_return std::nullopt;
-            co_return Headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *renewedToken}};
-        });
+        m_backend->setCredentialRenewal(
+            [&asked, renewedToken](AudioSource refused) -> QCoro::Task<std::optional<Headers>> {
+                asked.append(refused);
+                if (!renewedToken)
+                    co_return std::nullopt;
+                co_return Headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *renewedToken}};
+            });
 
-        const FileId id = m_backend->load(source(QStringLiteral("/song.wav"),
-                                                 {{QStringLiteral("Authorization"), QStringLiteral("Bearer stale")}}));
+        const FileId id = m_backend->load(
+            source(QStringLiteral("/song.wav"), {{QStringLiteral("Authorization"), QStringLiteral("Bearer stale")}}));
 
         QTRY_VERIFY(hasEnded(id));
         QCOMPARE(endsOf(id).size(), 1);
         QCOMPARE(endsOf(id).constFirst().reason, reason);
         if (reason == AudioEndReason::Failed)
-            QVERIFY2(endsOf(id).constFirst().error.contains(QLatin1String("HTTP 401")), qPrintable(endsOf(id).constFirst().error));
+            QVERIFY2(endsOf(id).constFirst().error.contains(QLatin1String("HTTP 401")),
+                     qPrintable(endsOf(id).constFirst().error));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.constFirst().headers.value(QStringLiteral("Authorization")), QStringLiteral("Bearer stale"));
     }
@@ -352,14 +356,16 @@ private Q_SLOTS:
                 headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer fresh"));
             return headers;
         });
-        const AudioSource stale = source(QStringLiteral("/song.wav"), {{QStringLiteral("Authorization"), QStringLiteral("Bearer stale")}});
+        const AudioSource stale = source(QStringLiteral("/song.wav"),
+                                         {{QStringLiteral("Authorization"), QStringLiteral("Bearer stale")}});
 
         const FileId first = m_backend->load(stale);
         const auto next = m_backend->setNext(stale);
         QVERIFY(next);
         QTRY_VERIFY_WITH_TIMEOUT(hasEnded(*next), 10000);
         for (const FileId id : {first, *next})
-            QVERIFY2(endsOf(id).constFirst().reason == AudioEndReason::Finished, qPrintable(endsOf(id).constFirst().error));
+            QVERIFY2(endsOf(id).constFirst().reason == AudioEndReason::Finished,
+                     qPrintable(endsOf(id).constFirst().error));
         for (const RecordedRequest &request : m_server->requests())
             QCOMPARE(request.bearerToken(), QByteArray("fresh"));
         QCOMPARE(renewals, 0);
@@ -376,7 +382,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY(hasEnded(id));
         QCOMPARE(endsOf(id).constFirst().reason, AudioEndReason::Failed);
-        QVERIFY2(endsOf(id).constFirst().error.contains(QLatin1String("connect")), qPrintable(endsOf(id).constFirst().error));
+        QVERIFY2(endsOf(id).constFirst().error.contains(QLatin1String("connect")),
+                 qPrintable(endsOf(id).constFirst().error));
     }
 
     void playsTheNextFileBackToBack()
@@ -501,7 +508,9 @@ private Q_SLOTS:
         m_backend = std::make_unique<MpvBackend>(MpvBackendOptions{.audioOutput = QStringLiteral("null")});
         connect(m_backend.get(), &AudioBackend::fileStarted, this, [this](FileId id) { m_started.append(id); });
         connect(m_backend.get(), &AudioBackend::fileEnded, this,
-                [this](FileId id, AudioEndReason reason, const QString &error) { m_ended.append({id, reason, error}); });
+                [this](FileId id, AudioEndReason reason, const QString &error) {
+                    m_ended.append({id, reason, error});
+                });
 
         const FileId first = m_backend->load(source(QStringLiteral("/a.wav")), 1200ms);
         const auto next = m_backend->setNext(source(QStringLiteral("/b.wav")));

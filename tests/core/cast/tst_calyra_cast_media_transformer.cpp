@@ -61,7 +61,7 @@ CastMediaDescription media(CastMediaType type, std::optional<qint64> durationMs,
 QByteArray playlist(const QByteArray &target, const QByteArray &extinf, const QByteArray &segment)
 {
     return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXT-X-TARGETDURATION:" + target
-           + "\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:" + extinf + ",\n" + segment + "\n#EXT-X-ENDLIST\n";
+        + "\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:" + extinf + ",\n" + segment + "\n#EXT-X-ENDLIST\n";
 }
 
 } // namespace
@@ -77,7 +77,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("extinf");
         QTest::newRow("3:35") << std::optional<qint64>(215000) << QByteArray("215") << QByteArray("215.000");
-        QTest::newRow("one millisecond past") << std::optional<qint64>(215001) << QByteArray("216") << QByteArray("215.001");
+        QTest::newRow("one millisecond past")
+            << std::optional<qint64>(215001) << QByteArray("216") << QByteArray("215.001");
         QTest::newRow("1 ms") << std::optional<qint64>(1) << QByteArray("1") << QByteArray("0.001");
         QTest::newRow("0 ms") << std::optional<qint64>(0) << QByteArray("0") << QByteArray("0.000");
         QTest::newRow("unknown") << std::optional<qint64>() << QByteArray("99999") << QByteArray("99999.000");
@@ -90,7 +91,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, extinf);
         RecordingProxy proxy;
 
-        const CastLoadTarget load = CalyraCastMediaTransformer().transform(media(CastMediaType::Mp4, durationMs), proxy);
+        const CastLoadTarget load = CalyraCastMediaTransformer().transform(media(CastMediaType::Mp4, durationMs),
+                                                                           proxy);
 
         QCOMPARE(proxy.streams.size(), 1);
         QCOMPARE(proxy.streams[0].first, kStreamUrl);
@@ -106,8 +108,9 @@ private Q_SLOTS:
     {
         RecordingProxy proxy;
 
-        const CastLoadTarget load =
-            CalyraCastMediaTransformer().transform(media(CastMediaType::Hls, 215000, QStringLiteral("audio/mpeg")), proxy);
+        const CastLoadTarget load = CalyraCastMediaTransformer().transform(media(CastMediaType::Hls, 215000,
+                                                                                 QStringLiteral("audio/mpeg")),
+                                                                           proxy);
 
         QCOMPARE(proxy.playlists.size(), 1);
         QCOMPARE(proxy.playlists[0].first, kStreamUrl);
@@ -123,18 +126,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("contentType");
         QTest::addColumn<QString>("format");
-        QTest::newRow("mpeg") << "audio/mpeg" << "mp3";
-        QTest::newRow("mp3") << "audio/mp3" << "mp3";
-        QTest::newRow("mpeg with parameters") << "Audio/MPEG; charset=binary" << "mp3";
-        QTest::newRow("aac") << "audio/aac" << "aac";
-        QTest::newRow("aacp") << "audio/aacp" << "aac";
-        QTest::newRow("x-aac") << "audio/x-aac" << "aac";
-        QTest::newRow("flac") << "audio/flac" << "";
-        QTest::newRow("x-flac") << "audio/x-flac" << "";
-        QTest::newRow("wav (the demo server)") << "audio/wav" << "";
-        QTest::newRow("aiff (the demo server)") << "audio/aiff" << "";
-        QTest::newRow("mp4 audio") << "audio/mp4" << "";
-        QTest::newRow("unknown") << "" << "";
+        QTest::newRow("mpeg") << "audio/mpeg"
+                              << "mp3";
+        QTest::newRow("mp3") << "audio/mp3"
+                             << "mp3";
+        QTest::newRow("mpeg with parameters") << "Audio/MPEG; charset=binary"
+                                              << "mp3";
+        QTest::newRow("aac") << "audio/aac"
+                             << "aac";
+        QTest::newRow("aacp") << "audio/aacp"
+                              << "aac";
+        QTest::newRow("x-aac") << "audio/x-aac"
+                               << "aac";
+        QTest::newRow("flac") << "audio/flac"
+                              << "";
+        QTest::newRow("x-flac") << "audio/x-flac"
+                                << "";
+        QTest::newRow("wav (the demo server)") << "audio/wav"
+                                               << "";
+        QTest::newRow("aiff (the demo server)") << "audio/aiff"
+                                                << "";
+        QTest::newRow("mp4 audio") << "audio/mp4"
+                                   << "";
+        QTest::newRow("unknown") << ""
+                                 << "";
     }
     void segmentFormatFollowsTheStreamType()
     {
@@ -142,7 +157,8 @@ private Q_SLOTS:
         QFETCH(QString, format);
         RecordingProxy proxy;
 
-        const CastLoadTarget load = CalyraCastMediaTransformer().transform(media(CastMediaType::Mp4, 1000, contentType), proxy);
+        const CastLoadTarget load = CalyraCastMediaTransformer().transform(media(CastMediaType::Mp4, 1000, contentType),
+                                                                           proxy);
 
         QCOMPARE(load.hlsSegmentFormat, format);
     }
@@ -150,7 +166,8 @@ private Q_SLOTS:
     void aProxyThatServesNothingIsAnError()
     {
         CastHttpProxy proxy([] { return QString(); });
-        QVERIFY_THROWS_EXCEPTION(CastError, CalyraCastMediaTransformer().transform(media(CastMediaType::Mp4, 1000), proxy));
+        QVERIFY_THROWS_EXCEPTION(CastError,
+                                 CalyraCastMediaTransformer().transform(media(CastMediaType::Mp4, 1000), proxy));
     }
 
     void theReceiverReadsThePlaylistAndItsSegmentThroughTheProxy()
@@ -158,7 +175,8 @@ private Q_SLOTS:
         FakeServer server;
         QVERIFY(server.listen());
         const QByteArray audio(300 * 1024, 'a');
-        server.on("GET", "/stream", [&](const RecordedRequest &req) { return FakeResponse::bytes(req, audio, "audio/mpeg"); });
+        server.on("GET", "/stream",
+                  [&](const RecordedRequest &req) { return FakeResponse::bytes(req, audio, "audio/mpeg"); });
         const QString origin = originOf(QUrl(server.baseUrl()));
         CastHttpProxy proxy([origin] { return origin; });
         QVERIFY(proxy.listen(QHostAddress(QStringLiteral("127.0.0.1"))));

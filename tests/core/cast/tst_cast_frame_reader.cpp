@@ -4,8 +4,8 @@
 
 #include <google/protobuf/stubs/logging.h>
 
-#include <QtEndian>
 #include <QTest>
+#include <QtEndian>
 
 using namespace calyra;
 using extensions::api::cast_channel::CastMessage;
@@ -90,15 +90,15 @@ private Q_SLOTS:
         const QByteArray good = encodeCastFrame(sampleFrame());
         QTest::newRow("one frame") << QList<QByteArray>{good} << 1 << 0 << true;
         QTest::newRow("byte by byte") << chopped(good + good, 1) << 2 << 0 << true;
-        QTest::newRow("split inside the length") << QList<QByteArray>{good.left(2), good.mid(2) + good.left(3), good.mid(3)}
-                                                 << 2 << 0 << true;
+        QTest::newRow("split inside the length")
+            << QList<QByteArray>{good.left(2), good.mid(2) + good.left(3), good.mid(3)} << 2 << 0 << true;
         QTest::newRow("truncated body waits") << QList<QByteArray>{good.chopped(1)} << 0 << 0 << true;
         QTest::newRow("truncated length waits") << QList<QByteArray>{good.left(3)} << 0 << 0 << true;
         const QByteArray largest = frameWithBodySize(castFrameMaxBody);
         QVERIFY(!largest.isEmpty());
         QTest::newRow("largest body") << chopped(largest, 1500) << 1 << 0 << true;
-        QTest::newRow("one byte over the cap") << QList<QByteArray>{lengthPrefix(castFrameMaxBody + 1) + good}
-                                               << 0 << 0 << false;
+        QTest::newRow("one byte over the cap")
+            << QList<QByteArray>{lengthPrefix(castFrameMaxBody + 1) + good} << 0 << 0 << false;
         QTest::newRow("length 0xFFFFFFFF") << QList<QByteArray>{lengthPrefix(0xFFFFFFFF)} << 0 << 0 << false;
         QTest::newRow("over the cap after a good frame")
             << QList<QByteArray>{good + lengthPrefix(1 << 20), good} << 1 << 0 << false;

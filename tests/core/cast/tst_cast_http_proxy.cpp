@@ -64,8 +64,9 @@ struct RawAnswer
     }
     [[nodiscard]] bool has(QByteArrayView name) const
     {
-        return std::any_of(headers.cbegin(), headers.cend(),
-                           [&](const auto &h) { return QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0; });
+        return std::any_of(headers.cbegin(), headers.cend(), [&](const auto &h) {
+            return QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0;
+        });
     }
 };
 
@@ -76,8 +77,10 @@ public:
     bool connectTo(const QHostAddress &address, quint16 port)
     {
         m_socket.connectToHost(address, port);
-        spinUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState
-                               || m_socket.state() == QAbstractSocket::UnconnectedState; });
+        spinUntil([&] {
+            return m_socket.state() == QAbstractSocket::ConnectedState
+                || m_socket.state() == QAbstractSocket::UnconnectedState;
+        });
         return m_socket.state() == QAbstractSocket::ConnectedState;
     }
     void send(const QByteArray &bytes) { m_socket.write(bytes); }
@@ -115,7 +118,13 @@ public:
         return result;
     }
 
-    bool waitClosed() { return spinUntil([&] { pull(); return closed(); }); }
+    bool waitClosed()
+    {
+        return spinUntil([&] {
+            pull();
+            return closed();
+        });
+    }
     [[nodiscard]] bool closed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
     void abort() { m_socket.abort(); }
     QTcpSocket &socket() { return m_socket; }
@@ -149,7 +158,8 @@ const TestIdentity &loopbackIdentity()
 class ScriptedUpstream : public QObject
 {
 public:
-    explicit ScriptedUpstream(QByteArray answer, bool tls = false) : m_answer(std::move(answer))
+    explicit ScriptedUpstream(QByteArray answer, bool tls = false)
+        : m_answer(std::move(answer))
     {
         if (tls) {
             auto *server = new QSslServer(this);
@@ -169,7 +179,8 @@ public:
     [[nodiscard]] QUrl url(const QString &path = QStringLiteral("/media")) const
     {
         const bool tls = qobject_cast<QSslServer *>(m_server) != nullptr;
-        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(tls ? "https" : "http").arg(m_server->serverPort()).arg(path));
+        return QUrl(
+            QStringLiteral("%1://127.0.0.1:%2%3").arg(tls ? "https" : "http").arg(m_server->serverPort()).arg(path));
     }
     // The heads of the requests received, whole.
     QList<QByteArray> requests;
@@ -222,7 +233,9 @@ private:
 
     FakeServer &serverNamed(const QString &name)
     {
-        return name == QLatin1String("server") ? *m_server : name == QLatin1String("other host") ? *m_otherHost : *m_otherPort;
+        return name == QLatin1String("server")    ? *m_server
+            : name == QLatin1String("other host") ? *m_otherHost
+                                                  : *m_otherPort;
     }
 
     RawAnswer fetch(const QUrl &url, const QByteArray &method = "GET", const HeaderList &headers = {})
@@ -256,7 +269,8 @@ private Q_SLOTS:
         QVERIFY(m_otherHost->listen(0, QHostAddress(QStringLiteral("127.0.0.2"))));
         QVERIFY(m_otherPort->listen());
         for (FakeServer *server : {m_server.get(), m_otherHost.get(), m_otherPort.get()}) {
-            server->on("GET", "/stream", [](const RecordedRequest &req) { return FakeResponse::bytes(req, kData, "audio/mpeg"); });
+            server->on("GET", "/stream",
+                       [](const RecordedRequest &req) { return FakeResponse::bytes(req, kData, "audio/mpeg"); });
         }
         const QString origin = originOf(QUrl(m_server->baseUrl()));
         m_proxy = std::make_unique<CastHttpProxy>([origin] { return origin; });
@@ -348,7 +362,8 @@ private Q_SLOTS:
         if (!range.isEmpty())
             headers.emplaceBack("Range", range);
 
-        const RawAnswer answer = fetch(m_proxy->registerStream(QUrl(m_server->url("/stream")), kHeaders), "GET", headers);
+        const RawAnswer answer = fetch(m_proxy->registerStream(QUrl(m_server->url("/stream")), kHeaders), "GET",
+                                       headers);
 
         QCOMPARE(answer.status, status);
         verifyCors(answer);
@@ -469,7 +484,8 @@ private Q_SLOTS:
 
     void clearingRegistrationsEndsServingThem()
     {
-        m_server->on("GET", "/endless", FakeResponse::bytes({}, kData, "audio/mpeg").withFault(FakeResponse::Fault::NeverFinishBody));
+        m_server->on("GET", "/endless",
+                     FakeResponse::bytes({}, kData, "audio/mpeg").withFault(FakeResponse::Fault::NeverFinishBody));
         const QUrl stream = m_proxy->registerStream(QUrl(m_server->url("/stream")), kHeaders);
         const QUrl document = m_proxy->registerDocument("#EXTM3U\n", "application/x-mpegURL");
         const QUrl endless = m_proxy->registerStream(QUrl(m_server->url("/endless")), kHeaders);
@@ -493,8 +509,9 @@ private Q_SLOTS:
         m_proxy.reset(); // nothing else of ours on a port that could match
         CastHttpProxy proxy([] { return QString(); });
         for (const QHostAddress &address :
-             {QHostAddress(QHostAddress::Any), QHostAddress(QHostAddress::AnyIPv6), QHostAddress(QHostAddress::LocalHostIPv6),
-              QHostAddress(QHostAddress::Broadcast), QHostAddress(QStringLiteral("224.0.0.251")), QHostAddress()})
+             {QHostAddress(QHostAddress::Any), QHostAddress(QHostAddress::AnyIPv6),
+              QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::Broadcast),
+              QHostAddress(QStringLiteral("224.0.0.251")), QHostAddress()})
             QVERIFY2(!proxy.listen(address), qPrintable(address.toString()));
         QVERIFY(proxy.registerDocument("x", "text/plain").isEmpty());
 
@@ -532,11 +549,14 @@ private Q_SLOTS:
         QTest::newRow("folded header") << "GET " + path + " HTTP/1.1\r\nX-A: 1\r\n  2\r\n\r\n" << 400;
         QTest::newRow("control byte in value") << "GET " + path + " HTTP/1.1\r\nX-A: 1\x01\r\n\r\n" << 400;
         QTest::newRow("body") << "GET " + path + " HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello" << 400;
-        QTest::newRow("chunked body") << "GET " + path + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" << 400;
-        QTest::newRow("oversize head") << "GET " + path + " HTTP/1.1\r\nX-Pad: " + QByteArray(17 * 1024, 'a') + "\r\n\r\n" << 431;
+        QTest::newRow("chunked body") << "GET " + path + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"
+                                      << 400;
+        QTest::newRow("oversize head") << "GET " + path + " HTTP/1.1\r\nX-Pad: " + QByteArray(17 * 1024, 'a')
+                + "\r\n\r\n" << 431;
         QTest::newRow("endless request line") << "GET /" + QByteArray(20 * 1024, 'a') << 431;
         QTest::newRow("endless empty lines") << QByteArray(20 * 1024, '\n') << 400;
-        QTest::newRow("empty lines, then an endless request line") << QByteArray(200, '\n') + "GET /" + QByteArray(17 * 1024, 'a') << 431;
+        QTest::newRow("empty lines, then an endless request line")
+            << QByteArray(200, '\n') + "GET /" + QByteArray(17 * 1024, 'a') << 431;
     }
     void malformedRequestsAreRefusedAndClosed()
     {
@@ -561,7 +581,8 @@ private Q_SLOTS:
         m_server->on("GET", "/live", FakeResponse::text(kData, 200, "audio/mpeg").withoutLength());
         RawClient client;
         QVERIFY(client.connectTo(kProxyAddress, m_proxy->port()));
-        client.send(request("GET", m_proxy->registerStream(QUrl(m_server->url("/live")), kHeaders).path().toLatin1(), {}, false));
+        client.send(request("GET", m_proxy->registerStream(QUrl(m_server->url("/live")), kHeaders).path().toLatin1(),
+                            {}, false));
 
         const RawAnswer answer = client.answer();
 
@@ -574,10 +595,12 @@ private Q_SLOTS:
 
     void upstreamCutMidBodyCutsTheReceiver()
     {
-        m_server->on("GET", "/cut", FakeResponse::bytes({}, kData, "audio/mpeg").withFault(FakeResponse::Fault::CloseMidBody));
+        m_server->on("GET", "/cut",
+                     FakeResponse::bytes({}, kData, "audio/mpeg").withFault(FakeResponse::Fault::CloseMidBody));
         RawClient client;
         QVERIFY(client.connectTo(kProxyAddress, m_proxy->port()));
-        client.send(request("GET", m_proxy->registerStream(QUrl(m_server->url("/cut")), kHeaders).path().toLatin1(), {}, false));
+        client.send(request("GET", m_proxy->registerStream(QUrl(m_server->url("/cut")), kHeaders).path().toLatin1(), {},
+                            false));
 
         const RawAnswer answer = client.answer();
 
@@ -600,7 +623,8 @@ private Q_SLOTS:
                 socket->write(QByteArray(1024 * 1024, 'x'));
             });
         });
-        const QUrl url = m_proxy->registerStream(QUrl(QStringLiteral("http://127.0.0.1:%1/big").arg(upstream.serverPort())), {});
+        const QUrl url =
+            m_proxy->registerStream(QUrl(QStringLiteral("http://127.0.0.1:%1/big").arg(upstream.serverPort())), {});
         RawClient client;
         QVERIFY(client.connectTo(kProxyAddress, m_proxy->port()));
         client.send(request("GET", url.path().toLatin1()));
@@ -620,28 +644,33 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n";
         QTest::newRow("chunked, with extensions and trailer")
-            << ok + "Transfer-Encoding: chunked\r\n\r\n5;x=1\r\nhello\r\n6\r\n world\r\n0\r\nX-T: 1\r\n\r\n" << 200
-            << QByteArray("hello world");
+            << ok + "Transfer-Encoding: chunked\r\n\r\n5;x=1\r\nhello\r\n6\r\n world\r\n0\r\nX-T: 1\r\n\r\n"
+            << 200 << QByteArray("hello world");
         QTest::newRow("interim answers first")
             << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n" + ok
-                   + "Content-Length: 4\r\n\r\nfLaC"
+                + "Content-Length: 4\r\n\r\nfLaC"
             << 200 << QByteArray("fLaC");
         QTest::newRow("repeated equal lengths") << ok + "Content-Length: 4, 4\r\n\r\nfLaC" << 200 << QByteArray("fLaC");
-        QTest::newRow("length and chunked") << ok + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nfLaC\r\n0\r\n\r\n"
-                                            << 502 << QByteArray();
+        QTest::newRow("length and chunked")
+            << ok + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nfLaC\r\n0\r\n\r\n"
+            << 502 << QByteArray();
         QTest::newRow("gzip coding") << ok + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n" << 502 << QByteArray();
-        QTest::newRow("lengths that disagree") << ok + "Content-Length: 4\r\nContent-Length: 5\r\n\r\nfLaC!" << 502 << QByteArray();
+        QTest::newRow("lengths that disagree")
+            << ok + "Content-Length: 4\r\nContent-Length: 5\r\n\r\nfLaC!" << 502 << QByteArray();
         QTest::newRow("negative length") << ok + "Content-Length: -4\r\n\r\nfLaC" << 502 << QByteArray();
         QTest::newRow("folded field") << ok + "X-A: 1\r\n 2\r\nContent-Length: 0\r\n\r\n" << 502 << QByteArray();
         QTest::newRow("control byte") << ok + "X-A: 1\x01\r\nContent-Length: 0\r\n\r\n" << 502 << QByteArray();
         QTest::newRow("not HTTP") << QByteArray("ICY 200 OK\r\nicy-name: x\r\n\r\nfLaC") << 502 << QByteArray();
-        QTest::newRow("status of two digits") << QByteArray("HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n") << 502 << QByteArray();
-        QTest::newRow("oversize head") << ok + "X-Pad: " + QByteArray(40 * 1024, 'a') + "\r\n\r\n" << 502 << QByteArray();
+        QTest::newRow("status of two digits")
+            << QByteArray("HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n") << 502 << QByteArray();
+        QTest::newRow("oversize head") << ok + "X-Pad: " + QByteArray(40 * 1024, 'a') + "\r\n\r\n"
+                                       << 502 << QByteArray();
         QByteArray many = ok;
         for (int i = 0; i < 150; ++i)
             many += "X-" + QByteArray::number(i) + ": 1\r\n";
         QTest::newRow("too many fields") << many + "Content-Length: 0\r\n\r\n" << 502 << QByteArray();
-        QTest::newRow("switching protocols") << QByteArray("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n") << 502 << QByteArray();
+        QTest::newRow("switching protocols")
+            << QByteArray("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n") << 502 << QByteArray();
         QTest::newRow("closed without an answer") << QByteArray() << 502 << QByteArray();
     }
     void upstreamAnswersAreReadWithCare()
@@ -679,12 +708,13 @@ private Q_SLOTS:
 
     void requestsUpstreamAreMinimalAndOneShot()
     {
-        ScriptedUpstream upstream("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 2-3/4\r\nContent-Length: 2\r\n\r\naC");
+        ScriptedUpstream upstream(
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 2-3/4\r\nContent-Length: 2\r\n\r\naC");
         QUrl address = upstream.url(QStringLiteral("/media/a%20b"));
         address.setQuery(QStringLiteral("id=7&f=flac"));
 
-        const RawAnswer answer = fetch(m_proxy->registerStream(address, {{"X-Client", "calyra"}, {"Host", "evil"}}), "GET",
-                                       {{"Range", "bytes=2-"}, {"Cookie", "receiver=1"}});
+        const RawAnswer answer = fetch(m_proxy->registerStream(address, {{"X-Client", "calyra"}, {"Host", "evil"}}),
+                                       "GET", {{"Range", "bytes=2-"}, {"Cookie", "receiver=1"}});
 
         QCOMPARE(answer.status, 206);
         QCOMPARE(answer.body, QByteArray("aC"));
@@ -762,8 +792,9 @@ private Q_SLOTS:
                                   "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"main\",URI=\"a/alt.m3u8\"\n"
                                   "#EXT-X-STREAM-INF:BANDWIDTH=128000,AUDIO=\"a\"\n"
                                   "a/media.m3u8?v=1\n";
-        const QByteArray media = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nseg0.ts\n#EXTINF:10,\n/hls/a/seg1.ts\n#EXTINF:10,\n"
-                                 + m_otherHost->url("/stream").toLatin1() + "\n#EXT-X-ENDLIST\n";
+        const QByteArray media =
+            "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nseg0.ts\n#EXTINF:10,\n/hls/a/seg1.ts\n#EXTINF:10,\n"
+            + m_otherHost->url("/stream").toLatin1() + "\n#EXT-X-ENDLIST\n";
         m_server->on("GET", "/hls/master.m3u8", FakeResponse::text(master, 200, "application/vnd.apple.mpegurl"));
         m_server->on("GET", "/hls/a/media.m3u8", FakeResponse::text(media, 200, "application/vnd.apple.mpegurl"));
         m_server->on("GET", "/hls/a/alt.m3u8", FakeResponse::text("#EXTM3U\n", 200, "application/vnd.apple.mpegurl"));
@@ -826,7 +857,8 @@ private Q_SLOTS:
                          .withFault(FakeResponse::Fault::NeverFinishBody));
         RawClient client;
         QVERIFY(client.connectTo(kProxyAddress, m_proxy->port()));
-        client.send(request("GET", m_proxy->registerPlaylist(QUrl(m_server->url("/live.m3u8")), kHeaders).path().toLatin1()));
+        client.send(
+            request("GET", m_proxy->registerPlaylist(QUrl(m_server->url("/live.m3u8")), kHeaders).path().toLatin1()));
         QTRY_COMPARE(m_server->count("GET", "/live.m3u8"), 1);
         using namespace std::chrono_literals;
         Clock::advance(16s);
@@ -846,7 +878,8 @@ private Q_SLOTS:
         for (qint64 start : starts) {
             clients.push_back(std::make_unique<RawClient>());
             QVERIFY(clients.back()->connectTo(kProxyAddress, m_proxy->port()));
-            clients.back()->send(request("GET", url.path().toLatin1(), {{"Range", "bytes=" + QByteArray::number(start) + '-'}}));
+            clients.back()->send(
+                request("GET", url.path().toLatin1(), {{"Range", "bytes=" + QByteArray::number(start) + '-'}}));
         }
         for (qsizetype i = 0; i < starts.size(); ++i) {
             const RawAnswer answer = clients[i]->answer();

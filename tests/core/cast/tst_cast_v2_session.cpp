@@ -38,7 +38,11 @@ struct ProxyLog
 class FakeProxy final : public CastMediaProxy
 {
 public:
-    FakeProxy(std::shared_ptr<ProxyLog> log, FakeServer *server) : m_log(std::move(log)), m_server(server) { }
+    FakeProxy(std::shared_ptr<ProxyLog> log, FakeServer *server)
+        : m_log(std::move(log))
+        , m_server(server)
+    {
+    }
     bool listen(const QHostAddress &address) override
     {
         m_log->listenedOn = address;
@@ -73,7 +77,10 @@ class FakeTransformer final : public CastMediaTransformer
 {
 public:
     // Each transform first spends one of `failures`, throwing, while any are left.
-    explicit FakeTransformer(std::shared_ptr<int> failures = std::make_shared<int>(0)) : m_failures(std::move(failures)) { }
+    explicit FakeTransformer(std::shared_ptr<int> failures = std::make_shared<int>(0))
+        : m_failures(std::move(failures))
+    {
+    }
 
     CastLoadTarget transform(const CastMediaDescription &media, CastMediaProxy &proxy) override
     {
@@ -82,7 +89,8 @@ public:
             throw std::runtime_error("transform failed");
         }
         const QUrl stream = proxy.registerStream(media.url, media.headers);
-        const QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXTINF:215.500,\n" + stream.toEncoded() + "\n#EXT-X-ENDLIST\n";
+        const QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXTINF:215.500,\n" + stream.toEncoded()
+            + "\n#EXT-X-ENDLIST\n";
         return {proxy.registerDocument(playlist, "application/x-mpegURL"), QStringLiteral("application/x-mpegURL"),
                 QStringLiteral("mp3")};
     }
@@ -202,8 +210,9 @@ private Q_SLOTS:
         for (const auto &message : m_receiver->messages())
             sequence << message.type + QLatin1Char('>') + message.destinationId;
         const QString transport = FakeCastReceiver::transportId;
-        QCOMPARE(sequence, (QStringList{"CONNECT>receiver-0", "GET_STATUS>receiver-0", "LAUNCH>receiver-0",
-                                        "CONNECT>" + transport, "LOAD>" + transport}));
+        QCOMPARE(sequence,
+                 (QStringList{"CONNECT>receiver-0", "GET_STATUS>receiver-0", "LAUNCH>receiver-0",
+                              "CONNECT>" + transport, "LOAD>" + transport}));
         QCOMPARE(m_receiver->messages(QStringLiteral("LAUNCH")).at(0).payload.value("appId").toString(),
                  QStringLiteral("CC1AD845"));
         for (const auto &message : m_receiver->messages())
@@ -222,9 +231,10 @@ private Q_SLOTS:
                  {"streamType", "BUFFERED"},
                  {"duration", 215.5},
                  {"hlsSegmentFormat", "mp3"},
-                 {"metadata", QJsonObject{{"metadataType", 0},
-                                          {"title", QStringLiteral("Été indien")},
-                                          {"images", QJsonArray{QJsonObject{{"url", "http://127.0.0.1:9/cover/42.jpg"}}}}}},
+                 {"metadata",
+                  QJsonObject{{"metadataType", 0},
+                              {"title", QStringLiteral("Été indien")},
+                              {"images", QJsonArray{QJsonObject{{"url", "http://127.0.0.1:9/cover/42.jpg"}}}}}},
              }},
         };
         QCOMPARE(load, expected);
@@ -425,8 +435,8 @@ private Q_SLOTS:
         QTest::newRow("loading") << QJsonObject{{"playerState", "IDLE"},
                                                 {"extendedStatus", QJsonObject{{"playerState", "LOADING"}}}}
                                  << CastSessionState::Loading;
-        QTest::newRow("unknown state keeps the last") << QJsonObject{{"playerState", "DANCING"}}
-                                                      << CastSessionState::Playing;
+        QTest::newRow("unknown state keeps the last")
+            << QJsonObject{{"playerState", "DANCING"}} << CastSessionState::Playing;
     }
 
     void statusesBecomeStates()
@@ -518,11 +528,21 @@ private Q_SLOTS:
         await(session->loadMedia(track()));
         QSignalSpy states(session.get(), &CastSession::stateChanged);
         switch (how) {
-        case 0: m_receiver->dropConnections(); break;
-        case 1: m_receiver->sendClose(FakeCastReceiver::transportId); break;
-        case 2: m_receiver->sendClose(QStringLiteral("receiver-0")); break;
-        case 3: m_receiver->sendReceiverStatus(false); break;
-        case 4: m_receiver->sendRaw(lengthPrefix(1 << 20)); break;
+        case 0:
+            m_receiver->dropConnections();
+            break;
+        case 1:
+            m_receiver->sendClose(FakeCastReceiver::transportId);
+            break;
+        case 2:
+            m_receiver->sendClose(QStringLiteral("receiver-0"));
+            break;
+        case 3:
+            m_receiver->sendReceiverStatus(false);
+            break;
+        case 4:
+            m_receiver->sendRaw(lengthPrefix(1 << 20));
+            break;
         }
         QTRY_COMPARE(session->state(), CastSessionState::Disconnected);
         QVERIFY(m_proxy->closed);
@@ -553,8 +573,9 @@ private Q_SLOTS:
     {
         auto session = open();
         await(session->loadMedia(track()));
-        for (const QByteArray &payload : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(R"({"type":"MEDIA_STATUS","status":7})"),
-                                         QByteArray(R"({"type":"MEDIA_STATUS","status":[{"currentTime":"x","media":[]}]})")}) {
+        for (const QByteArray &payload :
+             {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(R"({"type":"MEDIA_STATUS","status":7})"),
+              QByteArray(R"({"type":"MEDIA_STATUS","status":[{"currentTime":"x","media":[]}]})")}) {
             CastFrame frame{FakeCastReceiver::transportId, QStringLiteral("*"), mediaNs, false, payload};
             m_receiver->sendRaw(encodeCastFrame(frame));
         }

@@ -117,9 +117,8 @@ private Q_SLOTS:
         f.browser.start();
         QTRY_COMPARE(f.responder.queryCount(), 1);
 
-        const QByteArray good = FakeMdnsResponder::packets({salon(), cuisine()}, Shape::Production,
-                                                           Split::OnePacket, 120)
-                                    .first();
+        const QByteArray good =
+            FakeMdnsResponder::packets({salon(), cuisine()}, Shape::Production, Split::OnePacket, 120).first();
         for (qsizetype size = 0; size < good.size(); size += 7)
             f.responder.sendRaw(good.first(size));
         f.responder.sendRaw(QByteArray(512, '\xC0'));

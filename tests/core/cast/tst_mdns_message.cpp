@@ -30,7 +30,10 @@ struct Bytes
     Bytes &label(QByteArrayView text) { return u8(int(text.size())).raw(text); }
     Bytes &pointer(int offset) { return u16(0xC000 | offset); }
     Bytes &end() { return u8(0); }
-    Bytes &header(int flags, int qd, int an, int ns, int ar) { return u16(0).u16(flags).u16(qd).u16(an).u16(ns).u16(ar); }
+    Bytes &header(int flags, int qd, int an, int ns, int ar)
+    {
+        return u16(0).u16(flags).u16(qd).u16(an).u16(ns).u16(ar);
+    }
     Bytes &serviceName() { return label("_googlecast").label("_tcp").label("local").end(); }
     // Type, class, TTL and the data length; the data follows.
     Bytes &rr(int type, int rrclass, quint32 ttl, int length) { return u16(type).u16(rrclass).u32(ttl).u16(length); }
@@ -55,7 +58,9 @@ QByteArray productionAnswer()
     const int host = b.pos();
     b.label("abc").pointer(local);
 
-    const QByteArray txt = QByteArray("\x06id=abc\x08" "fn=Salon\x0dMd=Chromecast\x00", 31);
+    const QByteArray txt = QByteArray("\x06id=abc\x08"
+                                      "fn=Salon\x0dMd=Chromecast\x00",
+                                      31);
     b.pointer(instance).rr(kTxt, 0x8001, 4500, int(txt.size())).raw(txt);
     b.pointer(host).rr(kA, 0x8001, 120, 4).u8(192).u8(168).u8(1).u8(20);
     b.pointer(host).rr(kAaaa, 0x8001, 120, 16).u16(0xfe80).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(1);
@@ -117,9 +122,10 @@ private Q_SLOTS:
     void writtenMessagesReadBack_data()
     {
         QTest::addColumn<Message>("message");
-        const auto salon = AdvertisedReceiver::make("Chromecast-abc", QStringLiteral("Salon"), QStringLiteral("10.0.0.2"));
+        const auto salon = AdvertisedReceiver::make("Chromecast-abc", QStringLiteral("Salon"),
+                                                    QStringLiteral("10.0.0.2"));
         const auto cuisine = AdvertisedReceiver::make("Google-Home-def", QStringLiteral("Cuisine"),
-                                                    QStringLiteral("10.0.0.3"), 32219);
+                                                      QStringLiteral("10.0.0.3"), 32219);
         const auto two = FakeMdnsResponder::packets({salon, cuisine}, FakeMdnsResponder::Shape::Production,
                                                     FakeMdnsResponder::Split::OnePacket, 120);
         QTest::newRow("two receivers in one packet") << *parseMessage(two.first());
@@ -148,9 +154,10 @@ private Q_SLOTS:
 
     void severalReceiversInOnePacketShareCompressedNames()
     {
-        const auto salon = AdvertisedReceiver::make("Chromecast-abc", QStringLiteral("Salon"), QStringLiteral("10.0.0.2"));
+        const auto salon = AdvertisedReceiver::make("Chromecast-abc", QStringLiteral("Salon"),
+                                                    QStringLiteral("10.0.0.2"));
         const auto cuisine = AdvertisedReceiver::make("Google-Home-def", QStringLiteral("Cuisine"),
-                                                    QStringLiteral("10.0.0.3"));
+                                                      QStringLiteral("10.0.0.3"));
         const QByteArray packet = FakeMdnsResponder::packets({salon, cuisine}, FakeMdnsResponder::Shape::Production,
                                                              FakeMdnsResponder::Split::OnePacket, 120)
                                       .first();

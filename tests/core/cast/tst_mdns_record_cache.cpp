@@ -35,8 +35,7 @@ QList<ResourceRecord> recordsOf(const QList<AdvertisedReceiver> &receivers, quin
     return records;
 }
 
-void addAll(MdnsRecordCache &cache, const QList<ResourceRecord> &records, qint64 now = 0,
-            const QString &iface = kEth)
+void addAll(MdnsRecordCache &cache, const QList<ResourceRecord> &records, qint64 now = 0, const QString &iface = kEth)
 {
     for (const ResourceRecord &r : records)
         cache.add(r, iface, now);
@@ -80,19 +79,34 @@ private Q_SLOTS:
         const QByteArray instance = "Chromecast-abc._googlecast._tcp.local";
         const QList<QByteArray> txt = salon().txt;
         const QList<RecordType> none;
-        QTest::newRow("complete") << txt << none << quint16(8009) << "10.0.0.2" << "Salon" << "chromecast-abc";
-        QTest::newRow("no address") << txt << QList{RecordType::A} << quint16(8009) << "10.0.0.2" << "" << "";
-        QTest::newRow("no SRV") << txt << QList{RecordType::Srv} << quint16(8009) << "10.0.0.2" << "" << "";
-        QTest::newRow("address 0.0.0.0") << txt << none << quint16(8009) << "0.0.0.0" << "" << "";
-        QTest::newRow("multicast address") << txt << none << quint16(8009) << "224.0.0.251" << "" << "";
-        QTest::newRow("port 0") << txt << none << quint16(0) << "10.0.0.2" << "" << "";
+        QTest::newRow("complete") << txt << none << quint16(8009) << "10.0.0.2"
+                                  << "Salon"
+                                  << "chromecast-abc";
+        QTest::newRow("no address") << txt << QList{RecordType::A} << quint16(8009) << "10.0.0.2"
+                                    << ""
+                                    << "";
+        QTest::newRow("no SRV") << txt << QList{RecordType::Srv} << quint16(8009) << "10.0.0.2"
+                                << ""
+                                << "";
+        QTest::newRow("address 0.0.0.0") << txt << none << quint16(8009) << "0.0.0.0"
+                                         << ""
+                                         << "";
+        QTest::newRow("multicast address") << txt << none << quint16(8009) << "224.0.0.251"
+                                           << ""
+                                           << "";
+        QTest::newRow("port 0") << txt << none << quint16(0) << "10.0.0.2"
+                                << ""
+                                << "";
         QTest::newRow("no TXT: the instance names it") << txt << QList{RecordType::Txt} << quint16(8009) << "10.0.0.2"
                                                        << "Chromecast-abc" << QString::fromUtf8(instance);
         QTest::newRow("keys in any case, the first one counts")
             << QList<QByteArray>{"ID=first", "id=second", "FN=Bureau", "flag"} << none << quint16(8009) << "10.0.0.2"
-            << "Bureau" << "first";
+            << "Bureau"
+            << "first";
         QTest::newRow("blank name: the instance label")
-            << QList<QByteArray>{"id=x", "fn=  "} << none << quint16(8009) << "10.0.0.2" << "Chromecast-abc" << "x";
+            << QList<QByteArray>{"id=x", "fn=  "} << none << quint16(8009) << "10.0.0.2"
+            << "Chromecast-abc"
+            << "x";
     }
 
     void aReceiverNeedsAnAddressAPortAndAName()
@@ -158,7 +172,9 @@ private Q_SLOTS:
         moved.address = QHostAddress(QStringLiteral("10.0.0.9"));
         const QList<ResourceRecord> movedRecords = recordsOf({moved});
         const ResourceRecord newAddress = *std::find_if(movedRecords.cbegin(), movedRecords.cend(),
-                                                        [](const ResourceRecord &r) { return r.type == RecordType::A; });
+                                                        [](const ResourceRecord &r) {
+                                                            return r.type == RecordType::A;
+                                                        });
         QVERIFY(newAddress.cacheFlush);
 
         // Within a second it is a sibling of the first address; after, it replaces it.

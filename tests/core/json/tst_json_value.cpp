@@ -16,11 +16,11 @@ private Q_SLOTS:
             const JsonValue object = JsonValue::parse(R"({"b":1,"a":"x","c":{"d":[1,2]},"e":null})");
             object.forEachMember([&](std::string_view key, const JsonValue &value) {
                 seen << QString::fromUtf8(key.data(), qsizetype(key.size())) + QLatin1Char('=')
-                            + QString::fromUtf8(value.toJson());
+                        + QString::fromUtf8(value.toJson());
             });
             return seen;
         };
-        QCOMPARE(visit(), (QStringList{ "b=1", "a=\"x\"", "c={\"d\":[1,2]}", "e=null" }));
+        QCOMPARE(visit(), (QStringList{"b=1", "a=\"x\"", "c={\"d\":[1,2]}", "e=null"}));
     }
 
     void membersOfNonObjectsAreNone_data()

@@ -24,36 +24,44 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("trackCount");
         QTest::addColumn<qint64>("durationMs");
 
-        QTest::newRow("empty") << QByteArray("{}") << "" << "" << "" << OptionalText()
-                               << OptionalText() << qint64(0) << qint64(0);
-        QTest::newRow("main keys")
-            << QByteArray(R"({"id":"a1","title":"T","artist":"A","coverFile":"f.jpg",)"
-                          R"("coverUrl":"u.jpg","track_count":12,"duration_ms":3600000})")
-            << "a1" << "T" << "A" << OptionalText("f.jpg") << OptionalText("u.jpg") << qint64(12)
-            << qint64(3'600'000);
+        QTest::newRow("empty") << QByteArray("{}") << ""
+                               << ""
+                               << "" << OptionalText() << OptionalText() << qint64(0) << qint64(0);
+        QTest::newRow("main keys") << QByteArray(R"({"id":"a1","title":"T","artist":"A","coverFile":"f.jpg",)"
+                                                 R"("coverUrl":"u.jpg","track_count":12,"duration_ms":3600000})")
+                                   << "a1"
+                                   << "T"
+                                   << "A" << OptionalText("f.jpg") << OptionalText("u.jpg") << qint64(12)
+                                   << qint64(3'600'000);
         QTest::newRow("alternative keys")
             << QByteArray(R"({"album_id":"a2","name":"N","album_artist":"AA","cover":"c.jpg",)"
                           R"("cover_url":"cu.jpg"})")
-            << "a2" << "N" << "AA" << OptionalText("c.jpg") << OptionalText("cu.jpg") << qint64(0)
-            << qint64(0);
+            << "a2"
+            << "N"
+            << "AA" << OptionalText("c.jpg") << OptionalText("cu.jpg") << qint64(0) << qint64(0);
         QTest::newRow("cover is not an address for albums")
-            << QByteArray(R"({"title":null,"album_title":"AT","author":"Au","cover_file":"cf"})")
-            << "" << "AT" << "Au" << OptionalText("cf") << OptionalText() << qint64(0) << qint64(0);
+            << QByteArray(R"({"title":null,"album_title":"AT","author":"Au","cover_file":"cf"})") << ""
+            << "AT"
+            << "Au" << OptionalText("cf") << OptionalText() << qint64(0) << qint64(0);
         QTest::newRow("non-text values converted to text")
-            << QByteArray(R"({"id":17,"title":7.5,"artist":true})") << "17" << "7.5" << "true"
-            << OptionalText() << OptionalText() << qint64(0) << qint64(0);
+            << QByteArray(R"({"id":17,"title":7.5,"artist":true})") << "17"
+            << "7.5"
+            << "true" << OptionalText() << OptionalText() << qint64(0) << qint64(0);
         QTest::newRow("compound values as compact JSON")
-            << QByteArray(R"({"id":[1, "x"],"title":{"a" : null},"artist":false})")
-            << R"([1,"x"])" << R"({"a":null})" << "false" << OptionalText() << OptionalText()
-            << qint64(0) << qint64(0);
+            << QByteArray(R"({"id":[1, "x"],"title":{"a" : null},"artist":false})") << R"([1,"x"])"
+            << R"({"a":null})"
+            << "false" << OptionalText() << OptionalText() << qint64(0) << qint64(0);
         QTest::newRow("first non-null wins for converted text")
-            << QByteArray(R"({"id":null,"album_id":9,"title":"","name":"N"})") << "9" << "" << ""
-            << OptionalText() << OptionalText() << qint64(0) << qint64(0);
+            << QByteArray(R"({"id":null,"album_id":9,"title":"","name":"N"})") << "9"
+            << ""
+            << "" << OptionalText() << OptionalText() << qint64(0) << qint64(0);
         QTest::newRow("integer parts truncated")
-            << QByteArray(R"({"track_count":12.9,"duration_ms":-1500.9})") << "" << "" << ""
-            << OptionalText() << OptionalText() << qint64(12) << qint64(-1500);
+            << QByteArray(R"({"track_count":12.9,"duration_ms":-1500.9})") << ""
+            << ""
+            << "" << OptionalText() << OptionalText() << qint64(12) << qint64(-1500);
         QTest::newRow("null numbers give defaults")
-            << QByteArray(R"({"track_count":null,"duration_ms":null,"cover":null})") << "" << ""
+            << QByteArray(R"({"track_count":null,"duration_ms":null,"cover":null})") << ""
+            << ""
             << "" << OptionalText() << OptionalText() << qint64(0) << qint64(0);
     }
 
@@ -107,12 +115,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<qint64>("expected");
-        QTest::newRow("own duration wins") << QByteArray(
-            R"({"duration_ms":10,"tracks":[{"duration_ms":1000},{"duration_ms":2500}]})")
-                                           << qint64(10);
-        QTest::newRow("zero sums the tracks") << QByteArray(
-            R"({"duration_ms":0,"tracks":[{"duration_ms":1000},{"duration_ms":2500}]})")
-                                              << qint64(3500);
+        QTest::newRow("own duration wins")
+            << QByteArray(R"({"duration_ms":10,"tracks":[{"duration_ms":1000},{"duration_ms":2500}]})") << qint64(10);
+        QTest::newRow("zero sums the tracks")
+            << QByteArray(R"({"duration_ms":0,"tracks":[{"duration_ms":1000},{"duration_ms":2500}]})") << qint64(3500);
         QTest::newRow("negative sums the tracks")
             << QByteArray(R"({"duration_ms":-5,"tracks":[{"duration":2}]})") << qint64(2000);
         QTest::newRow("no duration and no tracks") << QByteArray("{}") << qint64(0);
@@ -129,8 +135,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("tracks");
         QTest::addColumn<QStringList>("ids");
         QTest::newRow("objects and others") << QByteArray(R"([{"id":"t1"},3,null])") << QStringList{"t1"};
-        QTest::newRow("order kept")
-            << QByteArray(R"(["x",{"id":"b"},[],{"id":"a"},true])") << QStringList{"b", "a"};
+        QTest::newRow("order kept") << QByteArray(R"(["x",{"id":"b"},[],{"id":"a"},true])") << QStringList{"b", "a"};
         QTest::newRow("not a list") << QByteArray(R"({"id":"t1"})") << QStringList();
         QTest::newRow("null") << QByteArray("null") << QStringList();
         QTest::newRow("string") << QByteArray(R"("t1")") << QStringList();
@@ -171,25 +176,25 @@ private Q_SLOTS:
         QTest::addColumn<OptionalText>("coverFile");
         QTest::addColumn<qint64>("trackCount");
 
-        QTest::newRow("empty") << QByteArray("{}") << "" << "" << OptionalText() << qint64(0);
-        QTest::newRow("all fields")
-            << QByteArray(R"({"id":"p1","name":"Mix","cover_file":"p.jpg","track_count":4,)"
-                          R"("description":"d","updated_at":"2024-01-01T00:00:00Z","owner_id":7})")
-            << "p1" << "Mix" << OptionalText("p.jpg") << qint64(4);
-        QTest::newRow("numbers converted to text")
-            << QByteArray(R"({"id":5,"name":12.5})") << "5" << "12.5" << OptionalText() << qint64(0);
-        QTest::newRow("cover after null cover_file")
-            << QByteArray(R"({"cover_file":null,"cover":"c.jpg"})") << "" << ""
-            << OptionalText("c.jpg") << qint64(0);
+        QTest::newRow("empty") << QByteArray("{}") << ""
+                               << "" << OptionalText() << qint64(0);
+        QTest::newRow("all fields") << QByteArray(
+            R"({"id":"p1","name":"Mix","cover_file":"p.jpg","track_count":4,)"
+            R"("description":"d","updated_at":"2024-01-01T00:00:00Z","owner_id":7})")
+                                    << "p1"
+                                    << "Mix" << OptionalText("p.jpg") << qint64(4);
+        QTest::newRow("numbers converted to text") << QByteArray(R"({"id":5,"name":12.5})") << "5"
+                                                   << "12.5" << OptionalText() << qint64(0);
+        QTest::newRow("cover after null cover_file") << QByteArray(R"({"cover_file":null,"cover":"c.jpg"})") << ""
+                                                     << "" << OptionalText("c.jpg") << qint64(0);
         QTest::newRow("cover not read when cover_file is set")
-            << QByteArray(R"({"cover_file":"f.jpg","cover":{"path":"x"}})") << "" << ""
-            << OptionalText("f.jpg") << qint64(0);
+            << QByteArray(R"({"cover_file":"f.jpg","cover":{"path":"x"}})") << ""
+            << "" << OptionalText("f.jpg") << qint64(0);
         QTest::newRow("nulls in ignored fields")
-            << QByteArray(R"({"description":null,"updated_at":null,"owner_id":null})") << "" << ""
-            << OptionalText() << qint64(0);
-        QTest::newRow("owner of any kind")
-            << QByteArray(R"({"owner_id":{"id":1},"track_count":2.7})") << "" << ""
-            << OptionalText() << qint64(2);
+            << QByteArray(R"({"description":null,"updated_at":null,"owner_id":null})") << ""
+            << "" << OptionalText() << qint64(0);
+        QTest::newRow("owner of any kind") << QByteArray(R"({"owner_id":{"id":1},"track_count":2.7})") << ""
+                                           << "" << OptionalText() << qint64(2);
     }
 
     void readsPlaylistFields()

@@ -45,11 +45,10 @@ private Q_SLOTS:
             << "   [00:01]   padded words \t " << Lines{{1000ms, "padded words"}};
         QTest::newRow("only the first tag is read")
             << "[00:01.00][00:05.00]Chorus" << Lines{{1000ms, "[00:05.00]Chorus"}};
-        QTest::newRow("sorted by time")
-            << "[00:03]c\n[00:01]a\n[01:00]d\n[00:02]b"
-            << Lines{{1000ms, "a"}, {2000ms, "b"}, {3000ms, "c"}, {60'000ms, "d"}};
-        QTest::newRow("windows line endings")
-            << "[00:01]one\r\n[00:02]two\r\n" << Lines{{1000ms, "one"}, {2000ms, "two"}};
+        QTest::newRow("sorted by time") << "[00:03]c\n[00:01]a\n[01:00]d\n[00:02]b"
+                                        << Lines{{1000ms, "a"}, {2000ms, "b"}, {3000ms, "c"}, {60'000ms, "d"}};
+        QTest::newRow("windows line endings") << "[00:01]one\r\n[00:02]two\r\n"
+                                              << Lines{{1000ms, "one"}, {2000ms, "two"}};
         QTest::newRow("blank lines") << "\n\n[00:01]a\n\n   \n[00:02]b\n" << Lines{{1000ms, "a"}, {2000ms, "b"}};
         QTest::newRow("empty") << "" << Lines{};
     }
@@ -92,12 +91,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("synced");
         QTest::newRow("synced") << QByteArray(R"({"lyrics":"[00:01]a","synced":true})")
                                 << std::optional<QString>("[00:01]a") << true;
-        QTest::newRow("string true is not synced") << QByteArray(R"({"lyrics":"x","synced":"true"})")
-                                                   << std::optional<QString>("x") << false;
-        QTest::newRow("number 1 is not synced")
-            << QByteArray(R"({"synced":1})") << std::optional<QString>() << false;
-        QTest::newRow("nulls") << QByteArray(R"({"lyrics":null,"synced":null})")
-                               << std::optional<QString>() << false;
+        QTest::newRow("string true is not synced")
+            << QByteArray(R"({"lyrics":"x","synced":"true"})") << std::optional<QString>("x") << false;
+        QTest::newRow("number 1 is not synced") << QByteArray(R"({"synced":1})") << std::optional<QString>() << false;
+        QTest::newRow("nulls") << QByteArray(R"({"lyrics":null,"synced":null})") << std::optional<QString>() << false;
         QTest::newRow("empty") << QByteArray("{}") << std::optional<QString>() << false;
     }
 
@@ -112,8 +109,7 @@ private Q_SLOTS:
     void lyricsOfWrongKindFail()
     {
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, TrackLyrics::fromJson(JsonValue::parse(R"({"lyrics":3})")));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError,
-                                 TrackLyrics::fromJson(JsonValue::parse(R"({"lyrics":["a"]})")));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, TrackLyrics::fromJson(JsonValue::parse(R"({"lyrics":["a"]})")));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, TrackLyrics::fromJson(JsonValue::parse("null")));
     }
 
@@ -126,14 +122,12 @@ private Q_SLOTS:
         QTest::newRow("absent") << std::optional<QString>() << false << false << Lines{};
         QTest::newRow("absent synced") << std::optional<QString>() << true << false << Lines{};
         QTest::newRow("blank") << std::optional<QString>(" \n\t\r\n ") << false << false << Lines{};
-        QTest::newRow("plain stanzas")
-            << std::optional<QString>("  First line \r\nSecond\n\n\n  \nThird") << false << true
-            << Lines{{0ms, "First line"}, {0ms, "Second"}, {0ms, "Third"}};
+        QTest::newRow("plain stanzas") << std::optional<QString>("  First line \r\nSecond\n\n\n  \nThird") << false
+                                       << true << Lines{{0ms, "First line"}, {0ms, "Second"}, {0ms, "Third"}};
         QTest::newRow("plain keeps tags as text")
             << std::optional<QString>("[00:01]a") << false << true << Lines{{0ms, "[00:01]a"}};
-        QTest::newRow("synced")
-            << std::optional<QString>("[00:02]b\n[00:01]a") << true << true
-            << Lines{{1000ms, "a"}, {2000ms, "b"}};
+        QTest::newRow("synced") << std::optional<QString>("[00:02]b\n[00:01]a") << true << true
+                                << Lines{{1000ms, "a"}, {2000ms, "b"}};
         QTest::newRow("synced without valid tags")
             << std::optional<QString>("just words\n[ar:Someone]") << true << true << Lines{};
     }

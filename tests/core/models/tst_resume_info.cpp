@@ -18,8 +18,7 @@ namespace {
 
 Track sampleTrack()
 {
-    return Track({.id = "t1", .title = "T", .artist = "A", .streamUrl = "s.mp3",
-                  .durationMs = 200'000});
+    return Track({.id = "t1", .title = "T", .artist = "A", .streamUrl = "s.mp3", .durationMs = 200'000});
 }
 
 } // namespace
@@ -32,10 +31,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<ResumeInfo>("expected");
-        QTest::newRow("complete")
-            << QByteArray(R"({"track":{"id":"t1","title":"T","artist":"A","stream_url":"s.mp3",)"
-                          R"("duration":200},"position_ms":42000,"was_playing":true})")
-            << ResumeInfo(sampleTrack(), 42'000, true);
+        QTest::newRow("complete") << QByteArray(R"({"track":{"id":"t1","title":"T","artist":"A","stream_url":"s.mp3",)"
+                                                R"("duration":200},"position_ms":42000,"was_playing":true})")
+                                  << ResumeInfo(sampleTrack(), 42'000, true);
         QTest::newRow("fractional position, no flag")
             << QByteArray(R"({"track":{},"position_ms":1500.9})") << ResumeInfo(Track(), 1500, false);
         QTest::newRow("nulls give defaults")
@@ -98,9 +96,9 @@ private Q_SLOTS:
         QCOMPARE(same, info);
         QCOMPARE(qHash(same), qHash(info));
         QCOMPARE(qHash(same, 3), qHash(info, 3));
-        for (const ResumeInfo &other : {ResumeInfo(sampleTrack().copyWith({.isFavorite = true}), 1000, true),
-                                        ResumeInfo(sampleTrack(), 1001, true),
-                                        ResumeInfo(sampleTrack(), 1000, false)}) {
+        for (const ResumeInfo &other :
+             {ResumeInfo(sampleTrack().copyWith({.isFavorite = true}), 1000, true),
+              ResumeInfo(sampleTrack(), 1001, true), ResumeInfo(sampleTrack(), 1000, false)}) {
             QVERIFY(other != info);
             QVERIFY(qHash(other) != qHash(info));
         }

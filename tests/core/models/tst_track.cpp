@@ -50,20 +50,23 @@ private Q_SLOTS:
 
         QTest::newRow("empty object gives defaults") << QByteArray("{}") << Track();
         QTest::newRow("written keys") << fullTrack().toJsonBytes() << fullTrack();
-        QTest::newRow("camel-case keys")
-            << QByteArray(R"({"id":"t1","title":"Title","artist":"Artist","album":"Album",)"
-                          R"("coverFile":"cover.jpg","coverUrl":"https://img.example/c.jpg",)"
-                          R"("streamUrl":"https://media.example/s.mp3","durationMs":183500,)"
-                          R"("isFavorite":true})")
-            << fullTrack();
+        QTest::newRow("camel-case keys") << QByteArray(
+            R"({"id":"t1","title":"Title","artist":"Artist","album":"Album",)"
+            R"("coverFile":"cover.jpg","coverUrl":"https://img.example/c.jpg",)"
+            R"("streamUrl":"https://media.example/s.mp3","durationMs":183500,)"
+            R"("isFavorite":true})") << fullTrack();
         QTest::newRow("later alternative keys")
             << QByteArray(R"({"track_id":"t2","track_title":"T","track_artist":"A",)"
                           R"("album_name":"Al","cover_file":"f.png","stream":"s","favorite":1})")
-            << Track({.id = "t2", .title = "T", .artist = "A", .album = "Al",
-                      .coverFile = "f.png", .streamUrl = "s", .isFavorite = true});
-        QTest::newRow("middle alternative keys")
-            << QByteArray(R"({"name":"N","author":"Au","album_title":"AT"})")
-            << Track({.title = "N", .artist = "Au", .album = "AT"});
+            << Track({.id = "t2",
+                      .title = "T",
+                      .artist = "A",
+                      .album = "Al",
+                      .coverFile = "f.png",
+                      .streamUrl = "s",
+                      .isFavorite = true});
+        QTest::newRow("middle alternative keys") << QByteArray(R"({"name":"N","author":"Au","album_title":"AT"})")
+                                                 << Track({.title = "N", .artist = "Au", .album = "AT"});
         QTest::newRow("first non-null key wins even when unusable")
             << QByteArray(R"({"id":42,"track_id":"t42","album":7,"album_title":"x"})") << Track();
         QTest::newRow("null counts as missing")
@@ -72,22 +75,17 @@ private Q_SLOTS:
         QTest::newRow("text only ignores other kinds")
             << QByteArray(R"({"title":true,"artist":{"name":"A"},"stream_url":["s"]})") << Track();
         QTest::newRow("empty strings are present texts")
-            << QByteArray(R"({"album":"","stream_url":""})")
-            << Track({.album = "", .streamUrl = ""});
+            << QByteArray(R"({"album":"","stream_url":""})") << Track({.album = "", .streamUrl = ""});
         QTest::newRow("lone cover string fills both cover fields")
-            << QByteArray(R"({"cover":"c.jpg"})")
-            << Track({.coverFile = "c.jpg", .coverUrl = "c.jpg"});
+            << QByteArray(R"({"cover":"c.jpg"})") << Track({.coverFile = "c.jpg", .coverUrl = "c.jpg"});
         QTest::newRow("cover url keys are tried before cover")
             << QByteArray(R"({"coverFile":"f.jpg","cover":"c.jpg","cover_url":"u.jpg"})")
             << Track({.coverFile = "f.jpg", .coverUrl = "u.jpg"});
         QTest::newRow("cover object path is the cover file only")
-            << QByteArray(R"({"cover":{"path":"covers/a.jpg"}})")
-            << Track({.coverFile = "covers/a.jpg"});
+            << QByteArray(R"({"cover":{"path":"covers/a.jpg"}})") << Track({.coverFile = "covers/a.jpg"});
         QTest::newRow("cover object first string member in order")
-            << QByteArray(R"({"cover":{"id":"i","filename":"n","path":3,"file":null}})")
-            << Track({.coverFile = "n"});
-        QTest::newRow("cover object with only a numeric id") << QByteArray(R"({"cover":{"id":5}})")
-                                                             << Track();
+            << QByteArray(R"({"cover":{"id":"i","filename":"n","path":3,"file":null}})") << Track({.coverFile = "n"});
+        QTest::newRow("cover object with only a numeric id") << QByteArray(R"({"cover":{"id":5}})") << Track();
         QTest::newRow("cover list") << QByteArray(R"({"cover":["a.jpg"]})") << Track();
         QTest::newRow("unusable cover stops the search")
             << QByteArray(R"({"coverFile":12,"cover_file":"f.jpg"})") << Track();
@@ -111,19 +109,16 @@ private Q_SLOTS:
         QTest::newRow("negative ms towards zero") << QByteArray(R"({"durationMs":-1500.7})") << qint64(-1500);
         QTest::newRow("digit string stops the search")
             << QByteArray(R"({"duration_ms":"1500","duration":3})") << qint64(0);
-        QTest::newRow("seconds round half away from zero")
-            << QByteArray(R"({"duration_seconds":0.0025})") << qint64(3);
+        QTest::newRow("seconds round half away from zero") << QByteArray(R"({"duration_seconds":0.0025})") << qint64(3);
         QTest::newRow("half second") << QByteArray(R"({"duration":2.5})") << qint64(2500);
         QTest::newRow("negative half away from zero") << QByteArray(R"({"duration":-0.0025})") << qint64(-3);
         QTest::newRow("seconds rounded down") << QByteArray(R"({"duration":1.2344})") << qint64(1234);
         QTest::newRow("null ms key skipped")
             << QByteArray(R"({"duration_ms":null,"duration_seconds":2})") << qint64(2000);
-        QTest::newRow("ms key wins over seconds")
-            << QByteArray(R"({"durationMs":1200,"duration":9})") << qint64(1200);
+        QTest::newRow("ms key wins over seconds") << QByteArray(R"({"durationMs":1200,"duration":9})") << qint64(1200);
         QTest::newRow("boolean") << QByteArray(R"({"duration":true})") << qint64(0);
         QTest::newRow("huge ms saturates") << QByteArray(R"({"duration_ms":1e30})") << max;
-        QTest::newRow("huge seconds saturate")
-            << QByteArray(R"({"duration":9223372036854776})") << max;
+        QTest::newRow("huge seconds saturate") << QByteArray(R"({"duration":9223372036854776})") << max;
     }
 
     void readsDuration()
@@ -150,8 +145,7 @@ private Q_SLOTS:
         QTest::newRow("fraction") << QByteArray(R"({"favorite":0.5})") << true;
         QTest::newRow("object") << QByteArray(R"({"favorite":{"v":true}})") << false;
         QTest::newRow("null then true") << QByteArray(R"({"isFavorite":null,"is_favorite":true})") << true;
-        QTest::newRow("false stops the search")
-            << QByteArray(R"({"isFavorite":false,"is_favorite":true})") << false;
+        QTest::newRow("false stops the search") << QByteArray(R"({"isFavorite":false,"is_favorite":true})") << false;
     }
 
     void readsFavorite()
@@ -169,8 +163,8 @@ private Q_SLOTS:
 
     void writesKeysInOrderWithNullForAbsent()
     {
-        const Track track({.id = "t1", .title = "Say \"hi\"\\ \n\t\x01 é", .artist = "A",
-                           .durationMs = 1500, .isFavorite = false});
+        const Track track(
+            {.id = "t1", .title = "Say \"hi\"\\ \n\t\x01 é", .artist = "A", .durationMs = 1500, .isFavorite = false});
         QCOMPARE(track.toJsonBytes(),
                  QByteArray("{\"id\":\"t1\",\"title\":\"Say \\\"hi\\\"\\\\ \\n\\t\\u0001 é\","
                             R"("artist":"A","album":null,"cover_file":null,"cover_url":null,"stream_url":null,)"
@@ -185,11 +179,9 @@ private Q_SLOTS:
         QTest::addColumn<Track>("track");
         QTest::newRow("all fields") << fullTrack();
         QTest::newRow("defaults") << Track();
-        QTest::newRow("no album or covers")
-            << Track({.id = "t", .title = "T", .streamUrl = "s", .durationMs = 10});
-        QTest::newRow("odd texts")
-            << Track({.id = "a/b?c", .title = "\"quoted\" \\ back", .artist = "Ünïcødé 🎵",
-                      .album = "", .durationMs = -5});
+        QTest::newRow("no album or covers") << Track({.id = "t", .title = "T", .streamUrl = "s", .durationMs = 10});
+        QTest::newRow("odd texts") << Track(
+            {.id = "a/b?c", .title = "\"quoted\" \\ back", .artist = "Ünïcødé 🎵", .album = "", .durationMs = -5});
     }
 
     void writtenTrackReadsBackEqual()
@@ -231,8 +223,7 @@ private Q_SLOTS:
         QCOMPARE(changed.title(), QStringLiteral("New"));
         QCOMPARE(changed.coverUrl(), std::optional<QString>("u"));
         QCOMPARE(changed.durationMs(), qint64(1));
-        QCOMPARE(changed.copyWith({.title = "Title", .coverUrl = "https://img.example/c.jpg",
-                                   .durationMs = 183'500}),
+        QCOMPARE(changed.copyWith({.title = "Title", .coverUrl = "https://img.example/c.jpg", .durationMs = 183'500}),
                  original);
     }
 
@@ -240,14 +231,22 @@ private Q_SLOTS:
     {
         const Track base = fullTrack();
         const QList<Track> variants = {
-            base.copyWith({.id = "x"}),        base.copyWith({.title = "x"}),
-            base.copyWith({.artist = "x"}),    base.copyWith({.album = "x"}),
-            base.copyWith({.coverFile = "x"}), base.copyWith({.coverUrl = "x"}),
-            base.copyWith({.streamUrl = "x"}), base.copyWith({.durationMs = 1}),
+            base.copyWith({.id = "x"}),
+            base.copyWith({.title = "x"}),
+            base.copyWith({.artist = "x"}),
+            base.copyWith({.album = "x"}),
+            base.copyWith({.coverFile = "x"}),
+            base.copyWith({.coverUrl = "x"}),
+            base.copyWith({.streamUrl = "x"}),
+            base.copyWith({.durationMs = 1}),
             base.copyWith({.isFavorite = false}),
-            Track({.id = "t1", .title = "Title", .artist = "Artist", .coverFile = "cover.jpg",
+            Track({.id = "t1",
+                   .title = "Title",
+                   .artist = "Artist",
+                   .coverFile = "cover.jpg",
                    .coverUrl = "https://img.example/c.jpg",
-                   .streamUrl = "https://media.example/s.mp3", .durationMs = 183'500,
+                   .streamUrl = "https://media.example/s.mp3",
+                   .durationMs = 183'500,
                    .isFavorite = true}),
         };
         QSet<size_t> hashes{qHash(base)};
@@ -268,16 +267,15 @@ private Q_SLOTS:
 
     void readsTrackListsStrictly()
     {
-        const QList<Track> tracks =
-            readTrackList(JsonValue::parse(R"([{"id":"a"},{"id":"b","duration":1},{}])"));
+        const QList<Track> tracks = readTrackList(JsonValue::parse(R"([{"id":"a"},{"id":"b","duration":1},{}])"));
         QCOMPARE(tracks.size(), 3);
         QCOMPARE(tracks.at(0).id(), QStringLiteral("a"));
         QCOMPARE(tracks.at(1).durationMs(), qint64(1000));
         QCOMPARE(tracks.at(2), Track());
         QVERIFY(readTrackList(JsonValue::parse("[]")).isEmpty());
 
-        for (const char *json : {R"([{"id":"a"},1])", R"([{"id":"a"},null])", R"([["x"]])",
-                                 R"({"id":"a"})", "null", R"("tracks")"}) {
+        for (const char *json :
+             {R"([{"id":"a"},1])", R"([{"id":"a"},null])", R"([["x"]])", R"({"id":"a"})", "null", R"("tracks")"}) {
             QVERIFY_THROWS_EXCEPTION(JsonTypeError, readTrackList(JsonValue::parse(json)));
         }
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, readTrackList(JsonValue()));
@@ -304,8 +302,7 @@ private Q_SLOTS:
         QCOMPARE(durationMsFromJson(JsonValue::parse("2"), DurationUnit::Milliseconds), qint64(2));
         QVERIFY(!boolFromJson(JsonValue()));
 
-        const DurationReading reading =
-            readDurationMs(JsonValue::parse(R"({"duration_ms":null,"duration":"7"})"));
+        const DurationReading reading = readDurationMs(JsonValue::parse(R"({"duration_ms":null,"duration":"7"})"));
         QCOMPARE(reading.unit, DurationUnit::Seconds);
         QVERIFY(reading.value.isString());
         QVERIFY(readId(JsonValue::parse(R"({"id":null})")).isNullish());

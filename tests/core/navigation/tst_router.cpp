@@ -37,17 +37,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("inShell");
-        QTest::newRow("splash") << "/" << "splash" << "" << false;
-        QTest::newRow("login") << "/login" << "login" << "" << false;
-        QTest::newRow("home") << "/home" << "home" << "" << true;
-        QTest::newRow("track detail") << "/catalog/t1" << "track-detail" << "t1" << true;
-        QTest::newRow("album detail") << "/catalog/album/a%2F1" << "album-detail" << "a/1" << true;
-        QTest::newRow("a track named album") << "/catalog/album" << "track-detail" << "album" << true;
-        QTest::newRow("playlist detail, query") << "/library/playlist/p9?from=home" << "playlist-detail" << "p9"
-                                                << true;
-        QTest::newRow("trailing slash") << "/player/" << "player" << "" << true;
-        QTest::newRow("detail without id") << "/library/playlist/" << "" << "" << false;
-        QTest::newRow("unknown") << "/nowhere" << "" << "" << false;
+        QTest::newRow("splash") << "/"
+                                << "splash"
+                                << "" << false;
+        QTest::newRow("login") << "/login"
+                               << "login"
+                               << "" << false;
+        QTest::newRow("home") << "/home"
+                              << "home"
+                              << "" << true;
+        QTest::newRow("track detail") << "/catalog/t1"
+                                      << "track-detail"
+                                      << "t1" << true;
+        QTest::newRow("album detail") << "/catalog/album/a%2F1"
+                                      << "album-detail"
+                                      << "a/1" << true;
+        QTest::newRow("a track named album") << "/catalog/album"
+                                             << "track-detail"
+                                             << "album" << true;
+        QTest::newRow("playlist detail, query") << "/library/playlist/p9?from=home"
+                                                << "playlist-detail"
+                                                << "p9" << true;
+        QTest::newRow("trailing slash") << "/player/"
+                                        << "player"
+                                        << "" << true;
+        QTest::newRow("detail without id") << "/library/playlist/"
+                                           << ""
+                                           << "" << false;
+        QTest::newRow("unknown") << "/nowhere"
+                                 << ""
+                                 << "" << false;
     }
 
     void matchesLocations()

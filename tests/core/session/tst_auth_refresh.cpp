@@ -39,23 +39,37 @@ private Q_SLOTS:
         QTest::addColumn<bool>("usable");
         QTest::addColumn<QString>("refresh");
         QTest::addColumn<qint64>("expiresIn");
-        QTest::newRow("full") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":60})") << true << "r" << qint64(60);
-        QTest::newRow("text lifetime") << QByteArray(R"({"access_token":"a","expires_in":"3600"})") << true << "" << qint64(3600);
-        QTest::newRow("fraction truncated") << QByteArray(R"({"access_token":"a","expires_in":90.9})") << true << "" << qint64(90);
-        QTest::newRow("zero lifetime") << QByteArray(R"({"access_token":"a","expires_in":0})") << true << "" << qint64(900);
-        QTest::newRow("unparsable lifetime") << QByteArray(R"({"access_token":"a","expires_in":"abc"})") << true << "" << qint64(900);
+        QTest::newRow("full") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":60})") << true
+                              << "r" << qint64(60);
+        QTest::newRow("text lifetime") << QByteArray(R"({"access_token":"a","expires_in":"3600"})") << true << ""
+                                       << qint64(3600);
+        QTest::newRow("fraction truncated")
+            << QByteArray(R"({"access_token":"a","expires_in":90.9})") << true << "" << qint64(90);
+        QTest::newRow("zero lifetime") << QByteArray(R"({"access_token":"a","expires_in":0})") << true << ""
+                                       << qint64(900);
+        QTest::newRow("unparsable lifetime")
+            << QByteArray(R"({"access_token":"a","expires_in":"abc"})") << true << "" << qint64(900);
         const qint64 longest = std::numeric_limits<qint64>::max();
-        QTest::newRow("huge lifetime") << QByteArray(R"({"access_token":"a","expires_in":1e300})") << true << "" << longest;
-        QTest::newRow("just past 2^63") << QByteArray(R"({"access_token":"a","expires_in":9223372036854775808})") << true << "" << longest;
-        QTest::newRow("huge negative lifetime") << QByteArray(R"({"access_token":"a","expires_in":-1e300})") << true << "" << qint64(900);
-        QTest::newRow("largest integer") << QByteArray(R"({"access_token":"a","expires_in":9223372036854775807})") << true << "" << longest;
-        QTest::newRow("text beyond 64 bits") << QByteArray(R"({"access_token":"a","expires_in":"99999999999999999999"})") << true << "" << qint64(900);
-        QTest::newRow("text NaN") << QByteArray(R"({"access_token":"a","expires_in":"NaN"})") << true << "" << qint64(900);
-        QTest::newRow("text 1e300") << QByteArray(R"({"access_token":"a","expires_in":"1e300"})") << true << "" << qint64(900);
-        QTest::newRow("no lifetime, empty refresh") << QByteArray(R"({"access_token":" a ","refresh_token":""})") << true << "" << qint64(900);
+        QTest::newRow("huge lifetime") << QByteArray(R"({"access_token":"a","expires_in":1e300})") << true << ""
+                                       << longest;
+        QTest::newRow("just past 2^63") << QByteArray(R"({"access_token":"a","expires_in":9223372036854775808})")
+                                        << true << "" << longest;
+        QTest::newRow("huge negative lifetime")
+            << QByteArray(R"({"access_token":"a","expires_in":-1e300})") << true << "" << qint64(900);
+        QTest::newRow("largest integer") << QByteArray(R"({"access_token":"a","expires_in":9223372036854775807})")
+                                         << true << "" << longest;
+        QTest::newRow("text beyond 64 bits")
+            << QByteArray(R"({"access_token":"a","expires_in":"99999999999999999999"})") << true << "" << qint64(900);
+        QTest::newRow("text NaN") << QByteArray(R"({"access_token":"a","expires_in":"NaN"})") << true << ""
+                                  << qint64(900);
+        QTest::newRow("text 1e300") << QByteArray(R"({"access_token":"a","expires_in":"1e300"})") << true << ""
+                                    << qint64(900);
+        QTest::newRow("no lifetime, empty refresh")
+            << QByteArray(R"({"access_token":" a ","refresh_token":""})") << true << "" << qint64(900);
         QTest::newRow("blank access token") << QByteArray(R"({"access_token":"  "})") << false << "" << qint64(0);
         QTest::newRow("numeric access token") << QByteArray(R"({"access_token":5})") << false << "" << qint64(0);
-        QTest::newRow("envelope") << QByteArray(R"({"ok":true,"data":{"access_token":"a"}})") << false << "" << qint64(0);
+        QTest::newRow("envelope") << QByteArray(R"({"ok":true,"data":{"access_token":"a"}})") << false << ""
+                                  << qint64(0);
         QTest::newRow("not an object") << QByteArray(R"(["access_token"])") << false << "" << qint64(0);
     }
     void readsTokenAnswers()
@@ -77,8 +91,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("base");
-        QTest::newRow("trailing slashes") << " http://h:1/// " << "http://h:1";
-        QTest::newRow("no scheme") << "h.example/" << "https://h.example";
+        QTest::newRow("trailing slashes") << " http://h:1/// "
+                                          << "http://h:1";
+        QTest::newRow("no scheme") << "h.example/"
+                                   << "https://h.example";
     }
     void normalizesTheRefreshAddress()
     {
@@ -95,7 +111,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("exchanges");
         QTest::newRow("no refresh token") << false << qint64(600) << false << int(AuthRefreshResult::invalid) << 0;
-        QTest::newRow("no refresh token, forced") << false << qint64(600) << true << int(AuthRefreshResult::invalid) << 0;
+        QTest::newRow("no refresh token, forced")
+            << false << qint64(600) << true << int(AuthRefreshResult::invalid) << 0;
         QTest::newRow("10 min left") << true << qint64(600) << false << int(AuthRefreshResult::stillValid) << 0;
         QTest::newRow("10 min left, forced") << true << qint64(600) << true << int(AuthRefreshResult::refreshed) << 1;
         QTest::newRow("30 s left") << true << qint64(30) << false << int(AuthRefreshResult::refreshed) << 1;
@@ -110,7 +127,8 @@ private Q_SLOTS:
         QFETCH(int, exchanges);
         ApiHarness h;
         h.answerRefreshWith(QStringLiteral("new"), QStringLiteral("r2"));
-        h.settings.signIn(QStringLiteral("old"), hasRefreshToken ? QStringLiteral("r1") : QString(), std::max<qint64>(expiresIn, 1));
+        h.settings.signIn(QStringLiteral("old"), hasRefreshToken ? QStringLiteral("r1") : QString(),
+                          std::max<qint64>(expiresIn, 1));
         if (expiresIn < 0)
             test::await(h.settings.store->remove(QStringLiteral("token_expires_at")));
         QCOMPARE(int(test::await(h.refreshService->refresh(force))), result);
@@ -118,7 +136,8 @@ private Q_SLOTS:
         if (exchanges) {
             const RecordedRequest sent = h.server.lastRequest();
             QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
-            QCOMPARE(sent.jsonBody().toObject().value(QStringLiteral("refresh_token")).toString(), QStringLiteral("r1"));
+            QCOMPARE(sent.jsonBody().toObject().value(QStringLiteral("refresh_token")).toString(),
+                     QStringLiteral("r1"));
             QVERIFY(!sent.hasHeader("Authorization"));
             QCOMPARE(h.repo().authToken(), QStringLiteral("new"));
             QCOMPARE(h.session->authToken(), QStringLiteral("new"));
@@ -147,8 +166,10 @@ private Q_SLOTS:
         QTest::newRow("400") << 400 << none << QByteArray() << int(AuthRefreshResult::invalid);
         QTest::newRow("401") << 401 << none << QByteArray() << int(AuthRefreshResult::invalid);
         QTest::newRow("500") << 500 << none << QByteArray() << int(AuthRefreshResult::unavailable);
-        QTest::newRow("no connection") << 200 << int(FakeResponse::Fault::CloseWithoutAnswer) << QByteArray() << int(AuthRefreshResult::unavailable);
-        QTest::newRow("blank token") << 200 << none << QByteArray(R"({"access_token":"  "})") << int(AuthRefreshResult::invalid);
+        QTest::newRow("no connection") << 200 << int(FakeResponse::Fault::CloseWithoutAnswer) << QByteArray()
+                                       << int(AuthRefreshResult::unavailable);
+        QTest::newRow("blank token") << 200 << none << QByteArray(R"({"access_token":"  "})")
+                                     << int(AuthRefreshResult::invalid);
         QTest::newRow("not JSON") << 200 << none << QByteArray("<html>") << int(AuthRefreshResult::invalid);
     }
     void foldsFailures()

@@ -54,7 +54,11 @@ class ReadOnlySecretStore : public MemorySecretStore
 {
 public:
     using MemorySecretStore::MemorySecretStore;
-    QCoro::Task<> write(QString, QString) override { throw SecretStoreError("write refused"); co_return; }
+    QCoro::Task<> write(QString, QString) override
+    {
+        throw SecretStoreError("write refused");
+        co_return;
+    }
 };
 
 } // namespace
@@ -73,8 +77,8 @@ private:
     {
         if (!secrets)
             secrets = std::make_unique<MemorySecretStore>(m_keyring);
-        return test::await(PreferenceStore::open(std::move(secrets),
-                                                 std::make_unique<QSettings>(iniPath(), QSettings::IniFormat)));
+        return test::await(
+            PreferenceStore::open(std::move(secrets), std::make_unique<QSettings>(iniPath(), QSettings::IniFormat)));
     }
 
     void writeIni(const QByteArray &text)
@@ -174,7 +178,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keyringToken");
         QTest::addColumn<QString>("expectedToken");
         QTest::newRow("keyring empty: moved into it") << QString() << "legacy-access";
-        QTest::newRow("keyring has one: keyring wins") << "keyring-access" << "keyring-access";
+        QTest::newRow("keyring has one: keyring wins") << "keyring-access"
+                                                       << "keyring-access";
     }
     void legacyPlainTokens()
     {
@@ -284,7 +289,8 @@ private Q_SLOTS:
 
     void systemKeyringRoundTrip()
     {
-        const QString service = QStringLiteral("Calyra test %1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const QString service = QStringLiteral("Calyra test %1")
+                                    .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         auto openWithKeyring = [&] {
             return test::await(PreferenceStore::open(std::make_unique<KeychainSecretStore>(service),
                                                      std::make_unique<QSettings>(iniPath(), QSettings::IniFormat)));

@@ -114,12 +114,12 @@ private Q_SLOTS:
                                     << std::optional<QString>(QStringLiteral("r2"));
         QTest::newRow("zero lifetime") << qint64(0) << std::optional<QString>(QStringLiteral("r2")) << qint64(900)
                                        << std::optional<QString>(QStringLiteral("r2"));
-        QTest::newRow("negative lifetime") << qint64(-30) << std::optional<QString>(QStringLiteral("r2"))
-                                           << qint64(900) << std::optional<QString>(QStringLiteral("r2"));
-        QTest::newRow("empty refresh token") << qint64(60) << std::optional<QString>(QString()) << qint64(60)
-                                             << std::optional<QString>();
-        QTest::newRow("no refresh token") << qint64(60) << std::optional<QString>() << qint64(60)
-                                          << std::optional<QString>();
+        QTest::newRow("negative lifetime") << qint64(-30) << std::optional<QString>(QStringLiteral("r2")) << qint64(900)
+                                           << std::optional<QString>(QStringLiteral("r2"));
+        QTest::newRow("empty refresh token")
+            << qint64(60) << std::optional<QString>(QString()) << qint64(60) << std::optional<QString>();
+        QTest::newRow("no refresh token")
+            << qint64(60) << std::optional<QString>() << qint64(60) << std::optional<QString>();
     }
     void setAuthSession()
     {
@@ -227,7 +227,8 @@ private Q_SLOTS:
     void tokensComeFromTheAddressTheyWereIssuedBy()
     {
         test::await(m_repo->setServerUrl(QStringLiteral("https://new.test")));
-        test::await(m_repo->setAuthSession(QStringLiteral("a"), 3600, QStringLiteral("r"), QStringLiteral("https://old.test")));
+        test::await(
+            m_repo->setAuthSession(QStringLiteral("a"), 3600, QStringLiteral("r"), QStringLiteral("https://old.test")));
         QCOMPARE(m_repo->authToken(), std::nullopt);
         QCOMPARE(m_repo->tokenOrigin(), QStringLiteral("https://old.test:443"));
     }
@@ -327,7 +328,8 @@ private Q_SLOTS:
 
     void themeJsonSurvivesAReopen()
     {
-        const QString palette = QStringLiteral("{\"primary\": \"#ff00aa\", \"list\": [1, 2], \"quote\": \"a\\\"b; c=d\"}");
+        const QString palette = QStringLiteral(
+            "{\"primary\": \"#ff00aa\", \"list\": [1, 2], \"quote\": \"a\\\"b; c=d\"}");
         test::await(m_repo->setThemeJson(palette));
         QCOMPARE(m_repo->themeJson(), palette);
         QCOMPARE(reopen().themeJson(), palette);

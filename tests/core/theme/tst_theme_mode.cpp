@@ -50,7 +50,7 @@ public:
         , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kPortalConnection))
     {
         m_registered = m_bus.isConnected() && m_bus.registerObject(kPortalPath, this, QDBusConnection::ExportAllSlots)
-                    && m_bus.registerService(kPortalService);
+            && m_bus.registerService(kPortalService);
     }
     ~FakePortal() override
     {
@@ -105,10 +105,12 @@ private:
     {
         const QList<QVariant> args = read.arguments();
         if (!m_colorScheme || args.value(0).toString() != kAppearance || args.value(1).toString() != kColorScheme)
-            return read.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
+            return read.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                         QStringLiteral("Requested setting not found"));
         const QVariant value = QVariant::fromValue(*m_colorScheme);
         // Read wraps the value twice, ReadOne once.
-        const QVariant wrapped = read.member() == QLatin1String("Read") ? QVariant::fromValue(QDBusVariant(value)) : value;
+        const QVariant wrapped = read.member() == QLatin1String("Read") ? QVariant::fromValue(QDBusVariant(value))
+                                                                        : value;
         return read.createReply(QVariant::fromValue(QDBusVariant(wrapped)));
     }
 
@@ -254,7 +256,8 @@ private Q_SLOTS:
         setWindowColor(darkWindow);
         std::unique_ptr<FakePortal> fake;
         if (portal != "none") {
-            fake = startPortal(colorScheme < 0 ? std::nullopt : std::optional<uint>(colorScheme), portal == "v1" ? 1 : 2);
+            fake = startPortal(colorScheme < 0 ? std::nullopt : std::optional<uint>(colorScheme),
+                               portal == "v1" ? 1 : 2);
             QVERIFY(fake);
         }
         TestSettings settings;

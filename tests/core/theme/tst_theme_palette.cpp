@@ -41,8 +41,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<ThemePalette>("expected");
 
-        QTest::newRow("only gold, six digits") << json("{'gold':'#123456'}")
-                                               << palette([](auto &f) { f.accent = argb(0xFF123456); });
+        QTest::newRow("only gold, six digits")
+            << json("{'gold':'#123456'}") << palette([](auto &f) { f.accent = argb(0xFF123456); });
         QTest::newRow("unusable first key is skipped")
             << json("{'gold':'not-hex','accent':'a1b2c3','primary':'#FF000000'}")
             << palette([](auto &f) { f.accent = argb(0xFFA1B2C3); });
@@ -54,13 +54,17 @@ private Q_SLOTS:
                });
         QTest::newRow("last aliases of every colour")
             << json("{'primary':'#01020304','secondary':'#05060708','onSurface':'#090A0B0C',"
-                          "'background':'#0D0E0F10','surface':'#11121314','card':'#15161718'}")
-            << ThemePalette({.accent = argb(0x01020304), .secondary = argb(0x05060708), .text = argb(0x090A0B0C),
-                             .darkBackground = argb(0x0D0E0F10), .darkSurface = argb(0x11121314),
-                             .darkCard = argb(0x15161718), .isAmoled = false});
+                    "'background':'#0D0E0F10','surface':'#11121314','card':'#15161718'}")
+            << ThemePalette({.accent = argb(0x01020304),
+                             .secondary = argb(0x05060708),
+                             .text = argb(0x090A0B0C),
+                             .darkBackground = argb(0x0D0E0F10),
+                             .darkSurface = argb(0x11121314),
+                             .darkCard = argb(0x15161718),
+                             .isAmoled = false});
         QTest::newRow("server keys of the backgrounds")
             << json("{'bg_dark':'#FF000001','darkBackground':'#FF000002','bg_surface':'#FF000003',"
-                          "'darkSurface':'#FF000004','bg_card':'#FF000005','darkCard':'#FF000006'}")
+                    "'darkSurface':'#FF000004','bg_card':'#FF000005','darkCard':'#FF000006'}")
             << palette([](auto &f) {
                    f.darkBackground = argb(0xFF000001);
                    f.darkSurface = argb(0xFF000003);
@@ -80,8 +84,7 @@ private Q_SLOTS:
         QTest::newRow("flag inside theme_colors is not read")
             << json("{'theme_colors':{'bg_dark':'#FF123456','isAmoled':true}}")
             << palette([](auto &f) { f.darkBackground = argb(0xFF123456); });
-        QTest::newRow("only a JSON true is a flag")
-            << json("{'isAmoled':'true','amoled':1}") << ThemePalette();
+        QTest::newRow("only a JSON true is a flag") << json("{'isAmoled':'true','amoled':1}") << ThemePalette();
         QTest::newRow("number without alpha bits is transparent")
             << json("{'text':16777215}") << palette([](auto &f) { f.text = argb(0x00FFFFFF); });
         QTest::newRow("six-character text is opaque")
@@ -91,15 +94,14 @@ private Q_SLOTS:
         QTest::newRow("text is trimmed, lower case accepted")
             << json("{'text':'  #80ff00aa \\n'}") << palette([](auto &f) { f.text = argb(0x80FF00AA); });
         QTest::newRow("numbers keep their low 32 bits")
-            << json("{'accent':8573157376,'text':-1}")
-            << palette([](auto &f) {
+            << json("{'accent':8573157376,'text':-1}") << palette([](auto &f) {
                    f.accent = argb(0xFF000000);
                    f.text = argb(0xFFFFFFFF);
                });
         QTest::newRow("unusable values fall through to defaults")
             << json("{'gold':1.5,'accent':true,'primary':null,'secondary':{},'text':[],"
-                          "'onSurface':'','bg_dark':'#','darkBackground':'  ','background':'#12 34 56',"
-                          "'bg_surface':'0x123456','surface':'+123456','card':'#GGGGGG'}")
+                    "'onSurface':'','bg_dark':'#','darkBackground':'  ','background':'#12 34 56',"
+                    "'bg_surface':'0x123456','surface':'+123456','card':'#GGGGGG'}")
             << ThemePalette();
         QTest::newRow("a list is no document") << json("[{'gold':'#123456'}]") << ThemePalette();
     }
@@ -115,8 +117,8 @@ private Q_SLOTS:
     {
         QCOMPARE(ThemePalette().toJsonBytes(),
                  json("{'accent':'#FFA78BFA','secondary':'#FF67D7F0','text':'#FFF4F2FF',"
-                            "'darkBackground':'#FF07101E','darkSurface':'#FF0D1727','darkCard':'#FF152033',"
-                            "'isAmoled':false}"));
+                      "'darkBackground':'#FF07101E','darkSurface':'#FF0D1727','darkCard':'#FF152033',"
+                      "'isAmoled':false}"));
         QCOMPARE(paletteColorText(argb(0x00000FFF)), QStringLiteral("#00000FFF"));
         QCOMPARE(ThemePalette().withAmoled().toJson().value(QStringLiteral("isAmoled")).toBool(), true);
     }
@@ -126,10 +128,13 @@ private Q_SLOTS:
         QTest::addColumn<ThemePalette>("palette");
         QTest::newRow("default") << ThemePalette();
         QTest::newRow("black variant") << ThemePalette().withAmoled();
-        QTest::newRow("translucent colours")
-            << ThemePalette({.accent = argb(0x00000FFF), .secondary = argb(0x80ABCDEF), .text = argb(0x00FFFFFF),
-                             .darkBackground = argb(0x01020304), .darkSurface = argb(0xFE0A0B0C),
-                             .darkCard = argb(0x7F7F7F7F), .isAmoled = false});
+        QTest::newRow("translucent colours") << ThemePalette({.accent = argb(0x00000FFF),
+                                                              .secondary = argb(0x80ABCDEF),
+                                                              .text = argb(0x00FFFFFF),
+                                                              .darkBackground = argb(0x01020304),
+                                                              .darkSurface = argb(0xFE0A0B0C),
+                                                              .darkCard = argb(0x7F7F7F7F),
+                                                              .isAmoled = false});
     }
 
     void writingAndReadingBackKeepsThePalette()
@@ -199,9 +204,13 @@ private Q_SLOTS:
 
     void darkSchemeTakesItsRolesFromThePalette()
     {
-        const ThemePalette p({.accent = argb(0xFF7C3AED), .secondary = argb(0xFF010203), .text = argb(0xFF040506),
-                              .darkBackground = argb(0xFF070809), .darkSurface = argb(0xFF0A0B0C),
-                              .darkCard = argb(0xFF0D0E0F), .isAmoled = false});
+        const ThemePalette p({.accent = argb(0xFF7C3AED),
+                              .secondary = argb(0xFF010203),
+                              .text = argb(0xFF040506),
+                              .darkBackground = argb(0xFF070809),
+                              .darkSurface = argb(0xFF0A0B0C),
+                              .darkCard = argb(0xFF0D0E0F),
+                              .isAmoled = false});
         const ColorScheme expected{
             .dark = true,
             .primary = argb(0xFF7C3AED),

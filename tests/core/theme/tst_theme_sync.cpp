@@ -66,9 +66,8 @@ private Q_SLOTS:
         const FakeResponse notFound = FakeResponse::status(404);
         const QString earlier = cacheOf(withAccent(0xFF0000CC).withAmoled());
 
-        QTest::newRow("endpoint palette")
-            << FakeResponse::envelope(json("{'gold':'#123456'}")) << bootstrapTheme << earlier
-            << withAccent(0xFF123456) << true << 0;
+        QTest::newRow("endpoint palette") << FakeResponse::envelope(json("{'gold':'#123456'}")) << bootstrapTheme
+                                          << earlier << withAccent(0xFF123456) << true << 0;
         QTest::newRow("endpoint 404, bootstrap theme")
             << notFound << bootstrapTheme << earlier << withAccent(0xFF0000BB) << true << 1;
         QTest::newRow("endpoint ok false, bootstrap theme")
@@ -85,14 +84,14 @@ private Q_SLOTS:
             << notFound << FakeResponse::envelope(json("{'theme':'#FF0000BB'}")) << earlier
             << withAccent(0xFF0000CC).withAmoled() << false << 1;
         QTest::newRow("bootstrap without theme, no cache")
-            << notFound << FakeResponse::envelope(json("{'api_version':'2'}")) << QString() << ThemePalette()
-            << false << 1;
+            << notFound << FakeResponse::envelope(json("{'api_version':'2'}")) << QString() << ThemePalette() << false
+            << 1;
         QTest::newRow("both fail, cache not JSON")
             << notFound << notFound << QStringLiteral("{not json") << ThemePalette() << false << 1;
         QTest::newRow("both fail, cache not an object")
             << notFound << notFound << QStringLiteral("[1,2]") << ThemePalette() << false << 1;
-        QTest::newRow("both fail, cache empty") << notFound << notFound << QStringLiteral("") << ThemePalette()
-                                                << false << 1;
+        QTest::newRow("both fail, cache empty")
+            << notFound << notFound << QStringLiteral("") << ThemePalette() << false << 1;
     }
 
     void fallsBackFromEndpointToBootstrapToCacheToDefault()

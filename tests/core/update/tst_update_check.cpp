@@ -23,7 +23,7 @@ QByteArray offering(const QByteArray &artifact = R"({"url":"/f/app.msix","sha256
                     const QByteArray &extra = {})
 {
     return R"({"data":{"available":true,"version":"2.0.0","artifact":)" + artifact
-           + (extra.isEmpty() ? QByteArray() : "," + extra) + "}}";
+        + (extra.isEmpty() ? QByteArray() : "," + extra) + "}}";
 }
 
 std::optional<UpdateCheckException> checkFailure(const UpdateService &service)
@@ -50,9 +50,8 @@ class UpdateCheckTest : public QObject
     }
     void answer(const QByteArray &body, int status = 200)
     {
-        m_server->onPrefix("GET", QStringLiteral("/"), [=](const RecordedRequest &) {
-            return FakeResponse::rawJson(body, status);
-        });
+        m_server->onPrefix("GET", QStringLiteral("/"),
+                           [=](const RecordedRequest &) { return FakeResponse::rawJson(body, status); });
     }
 
 private Q_SLOTS:
@@ -125,8 +124,9 @@ private Q_SLOTS:
 
     void readsOfferedBuild()
     {
-        answer(R"({"data":{"available":true,"version":" 2.1.0 ","releaseNotes":"  Corrections\n",)"
-               R"("artifact":{"url":" /files/app.msix ","sha256":" ABC123 ","fileName":" Calyra Setup.msix ","size":1024}}})");
+        answer(
+            R"({"data":{"available":true,"version":" 2.1.0 ","releaseNotes":"  Corrections\n",)"
+            R"("artifact":{"url":" /files/app.msix ","sha256":" ABC123 ","fileName":" Calyra Setup.msix ","size":1024}}})");
         const auto info = test::await(service().checkForUpdate());
         UpdateInfo expected;
         expected.available = true;
@@ -150,10 +150,14 @@ private Q_SLOTS:
             return QByteArray(R"({"url":"/f","sha256":"abc","size":)") + size + "}";
         };
         const std::optional<QString> none;
-        QTest::newRow("size as text") << withSize(R"("1024")") << QByteArray() << std::optional<qint64>() << none << none;
-        QTest::newRow("size truncated") << withSize("1024.9") << QByteArray() << std::optional<qint64>(1024) << none << none;
-        QTest::newRow("negative size truncated towards zero") << withSize("-1.5") << QByteArray() << std::optional<qint64>(-1) << none << none;
-        QTest::newRow("size beyond any integer") << withSize("1e30") << QByteArray() << std::optional<qint64>() << none << none;
+        QTest::newRow("size as text") << withSize(R"("1024")") << QByteArray() << std::optional<qint64>() << none
+                                      << none;
+        QTest::newRow("size truncated") << withSize("1024.9") << QByteArray() << std::optional<qint64>(1024) << none
+                                        << none;
+        QTest::newRow("negative size truncated towards zero")
+            << withSize("-1.5") << QByteArray() << std::optional<qint64>(-1) << none << none;
+        QTest::newRow("size beyond any integer")
+            << withSize("1e30") << QByteArray() << std::optional<qint64>() << none << none;
         QTest::newRow("size null") << withSize("null") << QByteArray() << std::optional<qint64>() << none << none;
         QTest::newRow("blank file name, notes not text")
             << QByteArray(R"({"url":"/f","sha256":"abc","fileName":"  "})") << QByteArray(R"("releaseNotes":42)")
@@ -182,14 +186,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("basePath");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected"); // "@" stands for the store's origin
-        QTest::newRow("path from the root") << "" << "/files/app.msix" << "@/files/app.msix";
-        QTest::newRow("root path replaces the store's folder") << "/store/" << "/files/app.msix" << "@/files/app.msix";
-        QTest::newRow("relative path merged") << "/store/" << "files/app.msix" << "@/store/files/app.msix";
-        QTest::newRow("relative path on a bare base") << "" << "files/app.msix" << "@/files/app.msix";
-        QTest::newRow("dot segments") << "/store/v1/" << "../app.msix" << "@/store/app.msix";
-        QTest::newRow("full address unchanged") << "/store/" << "https://cdn.example.org/b/app.msix?sig=a1"
+        QTest::newRow("path from the root") << ""
+                                            << "/files/app.msix"
+                                            << "@/files/app.msix";
+        QTest::newRow("root path replaces the store's folder") << "/store/"
+                                                               << "/files/app.msix"
+                                                               << "@/files/app.msix";
+        QTest::newRow("relative path merged") << "/store/"
+                                              << "files/app.msix"
+                                              << "@/store/files/app.msix";
+        QTest::newRow("relative path on a bare base") << ""
+                                                      << "files/app.msix"
+                                                      << "@/files/app.msix";
+        QTest::newRow("dot segments") << "/store/v1/"
+                                      << "../app.msix"
+                                      << "@/store/app.msix";
+        QTest::newRow("full address unchanged") << "/store/"
+                                                << "https://cdn.example.org/b/app.msix?sig=a1"
                                                 << "https://cdn.example.org/b/app.msix?sig=a1";
-        QTest::newRow("scheme-relative") << "" << "//cdn.example.org/app.msix" << "http://cdn.example.org/app.msix";
+        QTest::newRow("scheme-relative") << ""
+                                         << "//cdn.example.org/app.msix"
+                                         << "http://cdn.example.org/app.msix";
     }
     void resolvesDownloadUrl()
     {
@@ -214,8 +231,8 @@ private Q_SLOTS:
         QTest::newRow("url missing") << offering(R"({"sha256":"abc"})");
         QTest::newRow("version only inside the artifact")
             << QByteArray(R"({"data":{"available":"yes","artifact":{"version":"2.0.0","url":"/f","sha256":"abc"}}})");
-        QTest::newRow("version blank")
-            << QByteArray(R"({"data":{"available":1,"version":"","artifact":{"url":"/f","sha256":"abc"}}})");
+        QTest::newRow("version blank") << QByteArray(
+            R"({"data":{"available":1,"version":"","artifact":{"url":"/f","sha256":"abc"}}})");
     }
     void rejectsIncompleteOffers()
     {
@@ -258,30 +275,30 @@ private Q_SLOTS:
             return QByteArray(R"({"error":{"code":)") + code + R"(,"message":)" + message + "}}";
         };
         const auto code = [](const char *c) { return std::optional<QString>(QString::fromLatin1(c)); };
-        QTest::newRow("invalid parameters") << 400 << error(R"("invalid_parameters")", R"("bad version")")
-                                            << "La requête de mise à jour envoyée au Store est invalide."
-                                            << code("invalid_parameters");
+        QTest::newRow("invalid parameters")
+            << 400 << error(R"("invalid_parameters")", R"("bad version")")
+            << "La requête de mise à jour envoyée au Store est invalide." << code("invalid_parameters");
         QTest::newRow("not found") << 404 << error(R"("not_found")", R"("no such app")")
                                    << "Calyra est introuvable dans le Store." << code("not_found");
         QTest::newRow("rate limited, own message ignored")
             << 429 << error(R"("rate_limited")", R"("slow down")")
             << "Trop de vérifications ont été effectuées. Réessayez plus tard." << code("rate_limited");
-        QTest::newRow("known code trimmed") << 429 << error(R"(" rate_limited ")", "null")
-                                            << "Trop de vérifications ont été effectuées. Réessayez plus tard."
-                                            << code("rate_limited");
+        QTest::newRow("known code trimmed")
+            << 429 << error(R"(" rate_limited ")", "null")
+            << "Trop de vérifications ont été effectuées. Réessayez plus tard." << code("rate_limited");
         QTest::newRow("other code, store message trimmed")
             << 403 << error(R"("forbidden")", R"("  Accès refusé à ce canal.  ")") << "Accès refusé à ce canal."
             << code("forbidden");
         QTest::newRow("other code, no message") << 410 << error(R"("gone")", R"("  ")") << kUnreachable << code("gone");
-        QTest::newRow("message without code") << 503 << error("null", R"("Maintenance")") << "Maintenance"
-                                              << std::optional<QString>();
+        QTest::newRow("message without code")
+            << 503 << error("null", R"("Maintenance")") << "Maintenance" << std::optional<QString>();
         QTest::newRow("code not text") << 400 << error("7", "false") << kUnreachable << std::optional<QString>();
-        QTest::newRow("error not an object") << 429 << QByteArray(R"({"error":"rate_limited"})") << kUnreachable
-                                             << std::optional<QString>();
+        QTest::newRow("error not an object")
+            << 429 << QByteArray(R"({"error":"rate_limited"})") << kUnreachable << std::optional<QString>();
         QTest::newRow("no body") << 500 << QByteArray() << kUnreachable << std::optional<QString>();
         QTest::newRow("body not JSON") << 502 << QByteArray("Bad gateway") << kUnreachable << std::optional<QString>();
-        QTest::newRow("redirect without address") << 302 << error(R"("moved")", R"("Ailleurs")") << "Ailleurs"
-                                                  << code("moved");
+        QTest::newRow("redirect without address")
+            << 302 << error(R"("moved")", R"("Ailleurs")") << "Ailleurs" << code("moved");
     }
     void reportsStoreErrors()
     {

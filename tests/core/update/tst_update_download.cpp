@@ -213,13 +213,16 @@ private Q_SLOTS:
         const QString missingUrl = QStringLiteral("URL de téléchargement manquante");
         const QString badDigest = QStringLiteral("Empreinte SHA-256 absente ou invalide.");
         QTest::newRow("no address") << std::optional<QString>() << std::optional<QString>(digest) << missingUrl;
-        QTest::newRow("empty address") << std::optional<QString>(QString()) << std::optional<QString>(digest) << missingUrl;
+        QTest::newRow("empty address") << std::optional<QString>(QString()) << std::optional<QString>(digest)
+                                       << missingUrl;
         QTest::newRow("no digest") << served << std::optional<QString>() << badDigest;
         QTest::newRow("blank digest") << served << std::optional<QString>(QStringLiteral("  ")) << badDigest;
         QTest::newRow("63 digits") << served << std::optional<QString>(digest.left(63)) << badDigest;
         QTest::newRow("65 digits") << served << std::optional<QString>(digest + QLatin1Char('0')) << badDigest;
-        QTest::newRow("not hexadecimal") << served << std::optional<QString>(digest.left(63) + QLatin1Char('g')) << badDigest;
-        QTest::newRow("space inside") << served << std::optional<QString>(digest.left(32) + QLatin1Char(' ') + digest.mid(32))
+        QTest::newRow("not hexadecimal") << served << std::optional<QString>(digest.left(63) + QLatin1Char('g'))
+                                         << badDigest;
+        QTest::newRow("space inside") << served
+                                      << std::optional<QString>(digest.left(32) + QLatin1Char(' ') + digest.mid(32))
                                       << badDigest;
     }
     void refusesBeforeAnythingIsCreated()
@@ -252,8 +255,8 @@ private Q_SLOTS:
                                         << "Taille du fichier invalide (attendue 1000, reçue 999).";
         QTest::newRow("size checked before digest") << content << std::optional<qint64>(1000) << other
                                                     << "Taille du fichier invalide (attendue 1000, reçue 999).";
-        QTest::newRow("digest differs, announced in upper case") << content << std::optional<qint64>(999)
-                                                                 << other.toUpper() << digestMessage;
+        QTest::newRow("digest differs, announced in upper case")
+            << content << std::optional<qint64>(999) << other.toUpper() << digestMessage;
         QTest::newRow("digest differs, size unknown") << content << std::optional<qint64>() << other << digestMessage;
     }
     void refusesMismatches()
@@ -313,7 +316,8 @@ private Q_SLOTS:
                                          << HttpFailure::Kind::ConnectionError << std::optional<int>();
         QTest::newRow("closed without answer") << served(content).withFault(FakeResponse::Fault::CloseWithoutAnswer)
                                                << HttpFailure::Kind::ConnectionError << std::optional<int>();
-        QTest::newRow("not found") << FakeResponse::status(404) << HttpFailure::Kind::BadResponse << std::optional<int>(404);
+        QTest::newRow("not found") << FakeResponse::status(404) << HttpFailure::Kind::BadResponse
+                                   << std::optional<int>(404);
         QTest::newRow("body goes silent") << served(content).withFault(FakeResponse::Fault::NeverFinishBody)
                                           << HttpFailure::Kind::ReceiveTimeout << std::optional<int>();
         QTest::newRow("no answer") << served(content).withFault(FakeResponse::Fault::NoAnswer)
@@ -337,8 +341,9 @@ private Q_SLOTS:
     {
         const QByteArray content = artifact(1'000'000);
         m_server->on("GET", kArtifactPath, served(content));
-        const auto failure = failureOf<std::logic_error>(downloadArtifactAndVerify(
-            offer(content), [](qint64, qint64) { throw std::logic_error("stopped by the caller"); }));
+        const auto failure = failureOf<std::logic_error>(downloadArtifactAndVerify(offer(content), [](qint64, qint64) {
+            throw std::logic_error("stopped by the caller");
+        }));
         QVERIFY(failure);
         QCOMPARE(QByteArray(failure->what()), QByteArray("stopped by the caller"));
         QCOMPARE(leftovers(), QStringList());
@@ -362,8 +367,9 @@ private Q_SLOTS:
         QTest::newRow("one dot") << s(".") << "calyra-update";
         QTest::newRow("control characters") << s("x\n\t\x01.exe") << "x___.exe";
         QTest::newRow("device name of Windows") << s("con.msix") << "_con.msix";
-        QTest::newRow("too long keeps the extension") << std::optional<QString>(QString(300, QLatin1Char('a')) + ".msix")
-                                                      << QString(195, QLatin1Char('a')) + ".msix";
+        QTest::newRow("too long keeps the extension")
+            << std::optional<QString>(QString(300, QLatin1Char('a')) + ".msix")
+            << QString(195, QLatin1Char('a')) + ".msix";
         QTest::newRow("cut to a device name")
             << std::optional<QString>(QString(10, QLatin1Char('a')) + "CON." + QString(196, QLatin1Char('b')))
             << "_ON." + QString(196, QLatin1Char('b'));
@@ -379,9 +385,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("savedAs");
-        QTest::newRow("parent folders") << "../../x" << "______x";
-        QTest::newRow("sub-folder") << "a/b" << "a_b";
-        QTest::newRow("empty") << "" << "calyra-update";
+        QTest::newRow("parent folders") << "../../x"
+                                        << "______x";
+        QTest::newRow("sub-folder") << "a/b"
+                                    << "a_b";
+        QTest::newRow("empty") << ""
+                               << "calyra-update";
     }
     void keepsHostileNamesInsideTheFolder()
     {

@@ -135,12 +135,8 @@ QString storedJson(const QJsonObject &object)
 
 QJsonObject storedSalon()
 {
-    return QJsonObject{{"id", "id-Salon"},
-                       {"name", "Salon"},
-                       {"protocol", "chromecast"},
-                       {"address", "192.168.1.20"},
-                       {"port", 8009},
-                       {"metadata", QJsonObject{{"md", "Chromecast"}}}};
+    return QJsonObject{{"id", "id-Salon"},          {"name", "Salon"}, {"protocol", "chromecast"},
+                       {"address", "192.168.1.20"}, {"port", 8009},    {"metadata", QJsonObject{{"md", "Chromecast"}}}};
 }
 
 } // namespace
@@ -156,8 +152,8 @@ private Q_SLOTS:
 
     void copyWithKeepsWhatIsLeftOutAndClearsTheError()
     {
-        const GoogleCastState start =
-            GoogleCastState().copyWith({.connected = true, .deviceName = "Salon", .positionMs = 5, .error = "old"});
+        const GoogleCastState start = GoogleCastState().copyWith(
+            {.connected = true, .deviceName = "Salon", .positionMs = 5, .error = "old"});
         const GoogleCastState next = start.copyWith({.casting = true, .error = "new", .clearError = true});
         QVERIFY(next.connected && next.casting);
         QCOMPARE(next.deviceName, QStringLiteral("Salon"));
@@ -221,15 +217,15 @@ private Q_SLOTS:
         const int none = int(FakeResponse::Fault::None);
         QTest::newRow("hls content type") << "t1" << QByteArray("application/vnd.apple.mpegurl") << 200 << none
                                           << CastMediaType::Hls << "application/vnd.apple.mpegurl";
-        QTest::newRow("content type in capitals") << "t1" << QByteArray("Audio/X-MpegURL") << 200 << none
-                                                  << CastMediaType::Hls << "audio/x-mpegurl";
-        QTest::newRow("m3u8 in the address") << "list.M3U8" << QByteArray("audio/mpeg") << 200 << none
-                                             << CastMediaType::Hls << "audio/mpeg";
-        QTest::newRow("progressive stream") << "t1" << QByteArray("audio/flac") << 200 << none
-                                            << CastMediaType::Mp4 << "audio/flac";
-        QTest::newRow("body still coming") << "t1" << QByteArray("audio/mpeg") << 200
-                                           << int(FakeResponse::Fault::NeverFinishBody) << CastMediaType::Mp4
-                                           << "audio/mpeg";
+        QTest::newRow("content type in capitals")
+            << "t1" << QByteArray("Audio/X-MpegURL") << 200 << none << CastMediaType::Hls << "audio/x-mpegurl";
+        QTest::newRow("m3u8 in the address")
+            << "list.M3U8" << QByteArray("audio/mpeg") << 200 << none << CastMediaType::Hls << "audio/mpeg";
+        QTest::newRow("progressive stream")
+            << "t1" << QByteArray("audio/flac") << 200 << none << CastMediaType::Mp4 << "audio/flac";
+        QTest::newRow("body still coming")
+            << "t1" << QByteArray("audio/mpeg") << 200 << int(FakeResponse::Fault::NeverFinishBody)
+            << CastMediaType::Mp4 << "audio/mpeg";
         QTest::newRow("failed request skips the address test")
             << "list.m3u8" << QByteArray("application/vnd.apple.mpegurl") << 404 << none << CastMediaType::Mp4 << "";
     }
@@ -407,11 +403,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("discovery cannot start") << "startDiscovery" << "Erreur: boom";
-        QTest::newRow("discovery stream fails") << "discoveryFails" << "Erreur de découverte: boom";
-        QTest::newRow("connection fails") << "connect" << "Connexion impossible à Salon: boom";
-        QTest::newRow("load fails") << "load" << "Échec de lecture sur Salon: boom";
-        QTest::newRow("transport commands fail silently") << "commands" << "";
+        QTest::newRow("discovery cannot start") << "startDiscovery"
+                                                << "Erreur: boom";
+        QTest::newRow("discovery stream fails") << "discoveryFails"
+                                                << "Erreur de découverte: boom";
+        QTest::newRow("connection fails") << "connect"
+                                          << "Connexion impossible à Salon: boom";
+        QTest::newRow("load fails") << "load"
+                                    << "Échec de lecture sur Salon: boom";
+        QTest::newRow("transport commands fail silently") << "commands"
+                                                          << "";
     }
     void failuresEndInTheErrorText()
     {
@@ -525,9 +526,12 @@ private Q_SLOTS:
 
         QTest::newRow("as stored") << storedJson(storedSalon()) << "Salon";
         QTest::newRow("without metadata") << storedJson(noMetadata) << "Salon";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("not JSON") << "{\"name\":" << "";
-        QTest::newRow("not an object") << "[\"Salon\"]" << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("not JSON") << "{\"name\":"
+                                  << "";
+        QTest::newRow("not an object") << "[\"Salon\"]"
+                                       << "";
         QTest::newRow("port as text") << storedJson(badPort) << "";
         QTest::newRow("host name for an address") << storedJson(badAddress) << "";
         QTest::newRow("metadata not text") << storedJson(badMetadata) << "";

@@ -23,9 +23,9 @@ QCoro::Task<Track> CatalogClient::getTrack(const QString &id) const
 
 QCoro::Task<TrackLyrics> CatalogClient::getLyrics(const QString &id) const
 {
-    return rest::record<TrackLyrics>(
-        m_http->get(rest::path("/catalog/tracks/") + rest::segment(id) + QLatin1String("/lyrics")),
-        &TrackLyrics::fromJson);
+    return rest::record<TrackLyrics>(m_http->get(rest::path("/catalog/tracks/") + rest::segment(id)
+                                                 + QLatin1String("/lyrics")),
+                                     &TrackLyrics::fromJson);
 }
 
 QCoro::Task<QList<Album>> CatalogClient::getAlbums() const

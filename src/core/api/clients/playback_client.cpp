@@ -13,8 +13,7 @@ PlaybackClient::PlaybackClient(std::shared_ptr<HttpClient> http)
 
 QCoro::Task<std::optional<ResumeInfo>> PlaybackClient::getResumeActive() const
 {
-    return rest::optionalRecord<ResumeInfo>(m_http->get(rest::path("/playback/resume-active")),
-                                            &ResumeInfo::fromJson);
+    return rest::optionalRecord<ResumeInfo>(m_http->get(rest::path("/playback/resume-active")), &ResumeInfo::fromJson);
 }
 
 } // namespace calyra

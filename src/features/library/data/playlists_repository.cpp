@@ -45,9 +45,8 @@ QCoro::Task<Playlist> PlaylistsRepository::createPlaylist(const QString &name)
 
 QCoro::Task<Playlist> PlaylistsRepository::renamePlaylist(const QString &id, const QString &name)
 {
-    return transientRetry<Playlist>([clients = m_clients, id, body = nameBody(name)] {
-        return playlistClient(clients).renamePlaylist(id, body);
-    });
+    return transientRetry<Playlist>(
+        [clients = m_clients, id, body = nameBody(name)] { return playlistClient(clients).renamePlaylist(id, body); });
 }
 
 QCoro::Task<> PlaylistsRepository::deletePlaylist(const QString &id)
@@ -58,7 +57,8 @@ QCoro::Task<> PlaylistsRepository::deletePlaylist(const QString &id)
 QCoro::Task<> PlaylistsRepository::addTracks(const QString &id, const QStringList &trackIds)
 {
     const QJsonObject body{{QStringLiteral("track_ids"), QJsonArray::fromStringList(trackIds)}};
-    return transientRetry<void>([clients = m_clients, id, body] { return playlistClient(clients).addTracks(id, body); });
+    return transientRetry<void>(
+        [clients = m_clients, id, body] { return playlistClient(clients).addTracks(id, body); });
 }
 
 QCoro::Task<> PlaylistsRepository::removeTrack(const QString &id, const QString &trackId)

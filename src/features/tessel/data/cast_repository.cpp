@@ -82,8 +82,8 @@ QCoro::Task<std::optional<JsonValue>> CastRepository::getSession(const QString &
     return loadSession(m_clients->client(), sessionId);
 }
 
-QCoro::Task<> CastRepository::updateSession(const QString &sessionId, const QString &deviceId,
-                                            const QByteArray &state, qint64 stateVersion)
+QCoro::Task<> CastRepository::updateSession(const QString &sessionId, const QString &deviceId, const QByteArray &state,
+                                            qint64 stateVersion)
 {
     return sendState(m_clients->client(), sessionId, updateBody(deviceId, stateVersion, state));
 }
