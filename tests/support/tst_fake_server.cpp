@@ -121,7 +121,8 @@ private Q_SLOTS:
         m_server->on("GET", "/v2/tracks", FakeResponse::text("exact-old"));
         m_server->on("GET", "/v2/tracks", FakeResponse::text("exact-new"));
         m_server->onPrefix("GET", "/v2/", [](const RecordedRequest &) { return FakeResponse::text("short-prefix"); });
-        m_server->onPrefix("GET", "/v2/tracks/", [](const RecordedRequest &) { return FakeResponse::text("long-prefix"); });
+        m_server->onPrefix("GET", "/v2/tracks/",
+                           [](const RecordedRequest &) { return FakeResponse::text("long-prefix"); });
         m_server->onPrefix("*", "/v2/tracks", [](const RecordedRequest &) { return FakeResponse::text("any-prefix"); });
         m_server->on("*", "/any", FakeResponse::text("star"));
 
@@ -137,7 +138,8 @@ private Q_SLOTS:
 
     void sequenceRepeatsItsLastAnswer()
     {
-        m_server->onSequence("GET", "/s", {FakeResponse::status(503), FakeResponse::text("one"), FakeResponse::text("two")});
+        m_server->onSequence("GET", "/s",
+                             {FakeResponse::status(503), FakeResponse::text("one"), FakeResponse::text("two")});
         const QList<QPair<int, QByteArray>> expected{{503, ""}, {200, "one"}, {200, "two"}, {200, "two"}};
         for (const auto &[status, body] : expected) {
             auto *reply = send("GET", "/s");
@@ -161,7 +163,8 @@ private Q_SLOTS:
         QTest::newRow("closed") << QByteArray("bytes=2-5") << 206 << QByteArray("2345") << QByteArray("bytes 2-5/10");
         QTest::newRow("open") << QByteArray("bytes=7-") << 206 << QByteArray("789") << QByteArray("bytes 7-9/10");
         QTest::newRow("suffix") << QByteArray("bytes=-3") << 206 << QByteArray("789") << QByteArray("bytes 7-9/10");
-        QTest::newRow("end clamped") << QByteArray("bytes=8-100") << 206 << QByteArray("89") << QByteArray("bytes 8-9/10");
+        QTest::newRow("end clamped") << QByteArray("bytes=8-100") << 206 << QByteArray("89")
+                                     << QByteArray("bytes 8-9/10");
         QTest::newRow("past end") << QByteArray("bytes=10-") << 416 << QByteArray() << QByteArray("bytes */10");
     }
 
@@ -172,9 +175,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentRange);
 
-        m_server->on("GET", "/audio", [](const RecordedRequest &req) {
-            return FakeResponse::bytes(req, "0123456789", "audio/wav");
-        });
+        m_server->on("GET", "/audio",
+                     [](const RecordedRequest &req) { return FakeResponse::bytes(req, "0123456789", "audio/wav"); });
         HeaderList headers;
         if (!range.isEmpty())
             headers.emplaceBack("Range", range);
@@ -214,12 +216,15 @@ private Q_SLOTS:
 
     void abortedDownloadLeavesServerWorking()
     {
-        m_server->on("GET", "/big", FakeResponse::text(QByteArray(32 * 1024 * 1024, 'x')));
+        // Half the body, then nothing: on an idle machine a whole 32 MiB could arrive before the
+        // first progress signal is seen, and abort() would come too late.
+        m_server
+            ->on("GET", "/big",
+                 FakeResponse::text(QByteArray(32 * 1024 * 1024, 'x')).withFault(FakeResponse::Fault::NeverFinishBody));
         m_server->on("GET", "/small", FakeResponse::text("ok"));
 
         auto *reply = send("GET", "/big");
-        QSignalSpy progress(reply, &QNetworkReply::downloadProgress);
-        QVERIFY(progress.wait());
+        QTRY_VERIFY(reply->bytesAvailable() > 0);
         reply->abort();
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
 
