@@ -126,8 +126,14 @@ Item {
             compare(findChild(screen, "playButton").enabled, data.playable)
             compare(findChild(screen, "shuffleButton").enabled, data.playable)
             compare(findChild(screen, "noTracks").visible, !data.playable)
-            if (!data.playable)
+            if (!data.playable) {
                 compare(findChild(screen, "noTracks").text, "Aucune piste disponible.")
+            } else {
+                // The rows' context menus wait on this screen being shown.
+                const list = findChild(screen, "albumTracks")
+                tryVerify(() => list.itemAtIndex(0) !== null)
+                compare(list.itemAtIndex(0).screen, screen)
+            }
         }
 
         // A title that differs in case opens nothing; the exact one opens its album. Both look

@@ -182,6 +182,8 @@ Item {
             compare(row.width, 980)
             compare(row.x, (list.width - 980) / 2)
             compare(findChild(screen, "resultScrollBar").visible, false)
+            // The row's context menu waits on this screen being shown.
+            compare(row.screen, screen)
             mouseClick(row)
             tryCompare(Playback, "title", "Deux")
         }

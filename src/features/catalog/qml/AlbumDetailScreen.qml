@@ -6,7 +6,7 @@ import Calyra.App
 // One album: its cover, title, artist, summary, "Lire" and "Shuffle", then its tracks; a tap
 // or Enter on the current track plays the album from that track.
 Item {
-    id: screen
+    id: albumScreen
 
     required property string albumId
 
@@ -14,7 +14,7 @@ Item {
 
     AlbumDetailSource {
         id: album
-        albumId: screen.albumId
+        albumId: albumScreen.albumId
     }
 
     PageAppBar {
@@ -140,7 +140,7 @@ Item {
                 artist: model.artist
                 durationMs: model.durationMs
                 durationText: model.durationText
-                screen: screen
+                screen: albumScreen
                 focusPolicy: Qt.ClickFocus
                 onTapped: Playback.playFromList(album.tracks, entry.index)
             }

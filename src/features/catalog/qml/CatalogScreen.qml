@@ -6,7 +6,7 @@ import Calyra.App
 // The explorer: the catalogue's tracks as a list and its albums as a grid, under a header with
 // the search entry. Transparent, so the shell's background shows through.
 Item {
-    id: screen
+    id: catalogScreen
 
     objectName: "catalogScreen"
 
@@ -21,7 +21,7 @@ Item {
             id: header
             Layout.alignment: Qt.AlignHCenter
             Layout.fillWidth: true
-            Layout.maximumWidth: Math.min(screen.width - 32, 1020)
+            Layout.maximumWidth: Math.min(catalogScreen.width - 32, 1020)
             currentIndex: pages.currentIndex
             onSearchRequested: App.router.go("/search")
         }
@@ -50,7 +50,7 @@ Item {
                     anchors.fill: parent
                     visible: tracks.model.count > 0
                     source: tracks
-                    screen: screen
+                    screen: catalogScreen
                 }
             }
 

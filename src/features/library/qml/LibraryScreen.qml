@@ -5,7 +5,7 @@ import Calyra.App
 
 // The user's library: favourites and playlists, one tab each, favourites first.
 Item {
-    id: screen
+    id: libraryScreen
 
     /// True while this screen is the one on display; messages and navigations wait on it.
     property bool shown: true
@@ -15,7 +15,7 @@ Item {
     LibraryFlows {
         id: flows
         objectName: "libraryFlows"
-        shown: screen.shown
+        shown: libraryScreen.shown
         onNamingChanged: if (naming) nameDialog.open()
     }
 
@@ -26,7 +26,7 @@ Item {
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.fillWidth: true
-            Layout.maximumWidth: Math.min(screen.width - 32, 980)
+            Layout.maximumWidth: Math.min(libraryScreen.width - 32, 980)
             spacing: 12
 
             Label {
@@ -59,7 +59,7 @@ Item {
             currentIndex: tabs.currentIndex
 
             LibraryFavoritesTab {
-                screen: screen
+                screen: libraryScreen
             }
             LibraryPlaylistsTab {
                 onCreateRequested: flows.startCreate()

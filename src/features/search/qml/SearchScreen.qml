@@ -6,7 +6,7 @@ import Calyra.App
 // Searches the catalogue's tracks: the field in the app bar feeds the query after a pause in
 // typing, and the body shows that query's results; a tap plays them from that row.
 FocusScope {
-    id: screen
+    id: searchScreen
 
     /// True while the screen is the page shown: the field takes the keyboard then.
     property bool shown: true
@@ -24,7 +24,7 @@ FocusScope {
 
     SearchInput {
         id: input
-        closed: screen.closing
+        closed: searchScreen.closing
     }
 
     SearchResultsSource {
@@ -151,7 +151,7 @@ FocusScope {
                     artist: model.artist
                     durationMs: model.durationMs
                     durationText: model.durationText
-                    screen: screen
+                    screen: searchScreen
                     focusPolicy: Qt.ClickFocus
                     onTapped: Playback.playFromList(results.model, entry.index)
                 }
