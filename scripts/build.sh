@@ -9,4 +9,7 @@ if [[ ! -f $dir/build.ninja ]]; then
 elif (($#)); then
   cmake -S . -B "$dir" "$@"
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+# CALYRA_BUILD_TARGETS="a b" builds only those targets (and what they need).
+targets=()
+[[ -n ${CALYRA_BUILD_TARGETS:-} ]] && read -ra targets <<<"--target $CALYRA_BUILD_TARGETS"
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"

@@ -17,17 +17,18 @@ scripts/setup.sh
 if [[ -n $sanitize ]]; then
   export CALYRA_BUILD_DIR=build-asan
   [[ $sanitize == thread ]] && CALYRA_BUILD_DIR=build-tsan
+  if [[ $sanitize == thread && $# -eq 0 ]]; then
+    # JSON parsing on the thread pool, mpv engines made on workers, the address guard, the cover
+    # cache's decoding and the HTTP transport; only the suites holding them are built.
+    set -- -R 'tst_(json_value|rest_clients|http_client|mpv_backend|audio_player|audio_playback|track|list_models|cover)'
+    export CALYRA_BUILD_TARGETS="tst_core_suite tst_features_suite tst_shared_suite"
+  fi
   scripts/build.sh -DCALYRA_SANITIZE="$sanitize"
   supp=$PWD/tests/sanitizers
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
   export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp
-  if [[ $sanitize == thread && $# -eq 0 ]]; then
-    # JSON parsing on the thread pool, mpv engines made on workers, the address guard, the cover
-    # cache's decoding and the HTTP transport.
-    set -- -R 'tst_(json_value|rest_clients|http_client|mpv_backend|audio_player|audio_playback|track|list_models|cover)'
-  fi
 else
   scripts/build.sh
 fi
