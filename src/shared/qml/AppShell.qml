@@ -105,9 +105,11 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: visible ? childrenRect.height : 0
+            // Not childrenRect: it follows the bar's geometry while the bar follows the slot's.
+            height: visible ? miniBar.implicitHeight : 0
 
             MiniPlayerBar {
+                id: miniBar
                 width: parent.width
             }
         }
