@@ -6,7 +6,7 @@ namespace calyra {
 
 QString normalizeBaseUrl(const QString &url)
 {
-    const QString trimmed = url.trimmed();
+    QString trimmed = url.trimmed();
     if (trimmed.isEmpty())
         return QString::fromUtf8(build::defaultServerUrl);
     if (trimmed.startsWith(QLatin1String("http://")) || trimmed.startsWith(QLatin1String("https://")))

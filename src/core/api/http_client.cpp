@@ -109,7 +109,9 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request)
     bool resolved = false;
 
     for (const auto &interceptor : m_interceptors) {
-        HookResult hook = co_await interceptor->onRequest(std::move(request), *this);
+        // A copy (shared data, cheap): should a hook resolve or reject without saying how, what
+        // is sent below is still the request, not a moved-from one.
+        HookResult hook = co_await interceptor->onRequest(request, *this);
         if (hook.action == HookResult::Action::Next) {
             request = std::move(*hook.request);
             continue;

@@ -43,6 +43,7 @@ Q_LOGGING_CATEGORY(lcMpvLibrary, "calyra.audio.mpv", QtWarningMsg)
 
 struct Library
 {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is a declared name, not an expression.
 #define CALYRA_MPV_POINTER(name) decltype(&::name) name = nullptr;
     CALYRA_MPV_FUNCTIONS(CALYRA_MPV_POINTER)
 #undef CALYRA_MPV_POINTER

@@ -34,7 +34,7 @@ QString describe(const QJsonValue &value)
     }
     case QJsonValue::Array: {
         QStringList elements;
-        for (const QJsonValue &element : value.toArray())
+        for (const QJsonValue element : value.toArray())
             elements.append(describe(element));
         return QLatin1Char('[') + elements.join(QStringLiteral(", ")) + QLatin1Char(']');
     }

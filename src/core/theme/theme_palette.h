@@ -48,7 +48,7 @@ public:
     // The default palette.
     ThemePalette() = default;
     explicit ThemePalette(Fields fields)
-        : m_fields(std::move(fields))
+        : m_fields(fields)
     {
     }
 

@@ -36,7 +36,7 @@ QString LoginController::defaultServerUrl()
 
 QString LoginController::displayUrl(const QString &url)
 {
-    const QString trimmed = url.trimmed();
+    QString trimmed = url.trimmed();
     if (!trimmed.isEmpty())
         return trimmed;
     return QUrl(defaultServerUrl()).host();

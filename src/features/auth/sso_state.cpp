@@ -23,7 +23,9 @@ SsoState SsoState::copyWith(Phase phase, std::optional<QString> error, bool clea
 {
     if (clearError)
         return SsoState(phase);
-    return SsoState(phase, error ? std::move(error) : m_error);
+    if (error)
+        return SsoState(phase, std::move(error));
+    return SsoState(phase, m_error);
 }
 
 } // namespace calyra

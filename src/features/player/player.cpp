@@ -19,7 +19,7 @@ namespace {
 
 QUrl parsedUri(const QString &text)
 {
-    const QUrl url(text, QUrl::TolerantMode);
+    QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid())
         throw UriFormatException(QStringLiteral("Invalid URI: %1").arg(url.errorString()));
     return url;

@@ -32,7 +32,7 @@ QString signaturePart(const JsonValue &value)
 // The member `key` of the document, or when it is absent the one inside "state".
 JsonValue memberOrState(const JsonValue &session, const JsonValue &state, std::string_view key)
 {
-    const JsonValue top = session[key];
+    JsonValue top = session[key];
     if (!top.isNullish())
         return top;
     return state[key];
@@ -46,7 +46,7 @@ std::optional<QString> readMyRole(const JsonValue &session)
         if (!entry.isObject() || !(entry["is_self"].isBool() && entry["is_self"].toBool()))
             continue;
         const JsonValue mode = entry["mode"];
-        if (const auto role = nonEmptyText(mode.isNullish() ? entry["role"] : mode))
+        if (auto role = nonEmptyText(mode.isNullish() ? entry["role"] : mode))
             return role;
         break;
     }
