@@ -99,7 +99,7 @@ QUrl CastHttpProxy::add(std::shared_ptr<const CastProxyEntry> entry)
     QByteArray path = randomPath();
     while (m_entries.contains(path))
         path = randomPath();
-    m_entries.insert(path, std::move(entry));
+    m_entries.emplace(path, std::move(entry));
     return urlOf(path);
 }
 
@@ -111,7 +111,7 @@ QUrl CastHttpProxy::addFound(std::shared_ptr<const CastProxyEntry> entry)
     const QByteArray known = m_foundPaths.value(key);
     if (!known.isEmpty() && m_entries.contains(known))
         return urlOf(known);
-    const QUrl url = add(std::move(entry));
+    QUrl url = add(std::move(entry));
     if (!url.isEmpty())
         m_foundPaths.insert(key, url.path().toLatin1());
     return url;

@@ -57,7 +57,6 @@ std::optional<QString> plainString(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
-        return value.toString();
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
@@ -250,7 +249,7 @@ QCoro::Task<> PreferenceStore::writeSecret(QString key, std::optional<QString> v
 
 PreferenceStore::Saved PreferenceStore::savePlain(const QString &key, std::optional<QVariant> value)
 {
-    m_unsaved.insert(key, std::move(value));
+    m_unsaved.emplace(key, std::move(value));
     auto saved = std::make_shared<PendingResult<std::monostate>>();
     m_waitingForSave.push_back(saved);
     if (!m_saveTimer.isActive())

@@ -97,7 +97,7 @@ ThemePalette ThemePalette::withAmoled() const
     fields.darkSurface = QColor::fromRgba(0xFF0A0A0A);
     fields.darkCard = QColor::fromRgba(0xFF111111);
     fields.isAmoled = true;
-    return ThemePalette(std::move(fields));
+    return ThemePalette(fields);
 }
 
 QJsonObject ThemePalette::toJson() const

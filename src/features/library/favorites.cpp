@@ -81,7 +81,7 @@ QCoro::Task<> Favorites::toggle(Track track)
 
     const AsyncValue<QList<Track>> rollback = value();
     QList<Track> tracks = *rollback.value();
-    const QString id = track.id();
+    const QString &id = track.id();
     const auto removed = tracks.removeIf([&id](const Track &t) { return t.id() == id; });
     if (removed == 0) {
         Track::Changes favorite;
