@@ -25,7 +25,7 @@ AppBridge::AppBridge(QObject *parent)
 
 AppBridge &AppBridge::instance()
 {
-    static AppBridge *bridge = new AppBridge;
+    static auto *bridge = new AppBridge;
     return *bridge;
 }
 

@@ -103,7 +103,7 @@ void writeQJson(QByteArray &out, const QJsonValue &value)
     case QJsonValue::Array: {
         out.append('[');
         bool first = true;
-        for (const QJsonValue &element : value.toArray()) {
+        for (const QJsonValue element : value.toArray()) {
             if (!first)
                 out.append(',');
             first = false;
@@ -188,9 +188,7 @@ JsonValue::Type JsonValue::type() const
         return Type::Bool;
     case simdjson::dom::element_type::INT64:
         return Type::Int;
-    case simdjson::dom::element_type::UINT64:
-        // Beyond qint64: no reader needs it as an integer.
-        return Type::Double;
+    case simdjson::dom::element_type::UINT64: // beyond qint64: no reader needs it as an integer
     case simdjson::dom::element_type::DOUBLE:
         return Type::Double;
     case simdjson::dom::element_type::STRING:

@@ -180,7 +180,9 @@ QCoro::Task<> ArtifactStream::open(QUrl url)
             response.statusCode = m_statusCode;
             for (const auto &pair : m_reply->rawHeaderPairs())
                 response.headers.append(pair);
-            HttpFailure bad(response.request, HttpFailure::Kind::BadResponse,
+            // Copied before the call: the order in which its arguments are made is unspecified.
+            HttpRequest request = response.request;
+            HttpFailure bad(std::move(request), HttpFailure::Kind::BadResponse,
                             QStringLiteral("HTTP ") + QString::number(m_statusCode), std::move(response));
             release();
             throw bad;

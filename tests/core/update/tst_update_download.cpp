@@ -334,6 +334,7 @@ private Q_SLOTS:
         QVERIFY(failure);
         QCOMPARE(failure->kind(), kind);
         QCOMPARE(failure->statusCode(), status);
+        QCOMPARE(failure->request().url().path(), kArtifactPath);
         QCOMPARE(leftovers(), QStringList());
     }
 
