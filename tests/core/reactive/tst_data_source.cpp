@@ -14,14 +14,18 @@ namespace {
 struct CountingFetch
 {
     int calls = 0;
+    int settled = 0;
     bool fail = false;
 
     DataSource<int>::Fetch fetch()
     {
         return [this]() -> QCoro::Task<int> {
+            // Copied out of the closure: it belongs to the source, which may be gone on resumption.
+            CountingFetch *const counter = this;
             const int call = ++calls;
             const bool failing = fail;
             co_await Clock::sleep(20ms);
+            ++counter->settled;
             if (failing)
                 throw std::runtime_error("boom");
             co_return call * 10;
@@ -114,6 +118,8 @@ private Q_SLOTS:
         auto refresh = source->refresh();
         delete source;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::await(std::move(refresh), 2000));
+        // The fetches run on without their source; they must end before the counter they count in.
+        QTRY_COMPARE(counter.settled, counter.calls);
     }
 };
 
