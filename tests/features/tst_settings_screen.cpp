@@ -334,6 +334,13 @@ private Q_SLOTS:
         QCOMPARE(f.router.location(), QStringLiteral("/login"));
     }
 
+    void cleanup()
+    {
+        // Coroutines that the last objects settled on their way out resume from the event loop;
+        // let them end here, as the app's loop would, rather than be left suspended at exit.
+        QCoreApplication::sendPostedEvents();
+    }
+
     void choosingAModeStoresItEvenWhenInForce()
     {
         Fixture f;

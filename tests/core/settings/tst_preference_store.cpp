@@ -26,6 +26,8 @@ public:
         , m_calls(calls)
     {
     }
+    // A hung call ends when the keyring goes, so that no caller is left suspended for good.
+    ~BrokenSecretStore() override { m_never->setError(std::make_exception_ptr(SecretStoreError("keyring gone"))); }
 
     QCoro::Task<std::optional<QString>> read(QString) override
     {
@@ -41,7 +43,8 @@ private:
         ++*m_calls;
         if (m_mode == Mode::Fails)
             throw SecretStoreError("no keyring");
-        co_await *m_never;
+        const auto never = m_never; // outlives this store, which may go first
+        co_await *never;
     }
 
     Mode m_mode;
@@ -101,7 +104,13 @@ private Q_SLOTS:
         QFile::remove(iniPath());
         m_keyring = std::make_shared<MemorySecretStore::Entries>();
     }
-    void cleanup() { Clock::reset(); }
+    void cleanup()
+    {
+        // Coroutines that the last objects settled on their way out resume from the event loop;
+        // let them end here, as the app's loop would, rather than be left suspended at exit.
+        QCoreApplication::sendPostedEvents();
+        Clock::reset();
+    }
 
     void valuesSurviveAReopenAndTokensStayInTheSecretStore()
     {

@@ -145,6 +145,9 @@ private Q_SLOTS:
     void initTestCase() { m_palette = QGuiApplication::palette(); }
     void cleanup()
     {
+        // Coroutines that the last objects settled on their way out resume from the event loop;
+        // let them end here, as the app's loop would, rather than be left suspended at exit.
+        QCoreApplication::sendPostedEvents();
         QGuiApplication::setPalette(m_palette);
         const QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY(!bus.isConnected() || !bus.interface()->isServiceRegistered(kPortalService));
