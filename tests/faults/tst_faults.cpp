@@ -255,6 +255,9 @@ private Q_SLOTS:
             QVERIFY2(controller.downloadText().startsWith(dialogText), qPrintable(controller.downloadText()));
             QCOMPARE(controller.downloadTitle(), QStringLiteral("Vérification échouée"));
             controller.closeDownload();
+            // The dialog's wait resumes from the event loop, which must run while the controller,
+            // the context of that resumption, still exists.
+            QCoreApplication::sendPostedEvents();
         }
         QVERIFY(opened.isEmpty());
         QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
