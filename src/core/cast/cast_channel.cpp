@@ -48,6 +48,13 @@ CastChannel::CastChannel(QObject *parent)
 CastChannel::~CastChannel()
 {
     m_ended = true;
+    // A coroutine waiting on a reply must still resume and learn the channel is gone, or its
+    // frame and its callers' frames stay suspended for ever: the replies outlive the channel.
+    const auto waiting = findChildren<CastPendingReply *>(Qt::FindDirectChildrenOnly);
+    for (CastPendingReply *reply : waiting) {
+        reply->setParent(nullptr);
+        reply->reject(tr("the connection was closed"));
+    }
     if (m_socket)
         m_socket->abort();
 }
@@ -74,7 +81,6 @@ QCoro::Task<> CastChannel::open(QHostAddress address, quint16 port)
     m_socket->setSslConfiguration(tls);
 
     auto *outcome = new CastPendingReply(this);
-    QPointer<CastPendingReply> guard(outcome);
     connect(m_socket, &QSslSocket::encrypted, outcome, [outcome] { outcome->resolve({}); });
     connect(m_socket, &QAbstractSocket::errorOccurred, outcome,
             [this, outcome](QAbstractSocket::SocketError) { outcome->reject(m_socket->errorString()); });
@@ -85,10 +91,10 @@ QCoro::Task<> CastChannel::open(QHostAddress address, quint16 port)
 
     QPointer<CastChannel> self(this);
     co_await qCoro(outcome, &CastPendingReply::settled);
-    if (!self)
-        co_return;
     const QString error = outcome->error();
     outcome->deleteLater();
+    if (!self)
+        co_return;
     if (!error.isEmpty()) {
         m_socket->abort();
         throw CastError(tr("device unreachable (%1)").arg(error));
@@ -145,12 +151,12 @@ QCoro::Task<CastInbound> CastChannel::request(QString nameSpace, QString destina
 
     QPointer<CastChannel> self(this);
     co_await qCoro(pending, &CastPendingReply::settled);
-    if (!self)
-        throw CastError(tr("the connection was closed"));
-    m_pending.remove(id);
     const QString error = pending->error();
     CastInbound reply = pending->reply();
     pending->deleteLater();
+    if (!self)
+        throw CastError(error);
+    m_pending.remove(id);
     if (!error.isEmpty())
         throw CastError(error);
     co_return reply;

@@ -37,6 +37,10 @@ private:
             env.insert(QString::fromLatin1(name), m_home.filePath(QString::fromLatin1(name)));
         // Private to the owner, as the platform wants it; it then says nothing about it.
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+        // Under AddressSanitizer: the suppressions for Qt's own leaks name Qt frames, which only a
+        // full unwind finds (Qt keeps no frame pointers).
+        if (const QString asan = env.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty())
+            env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":fast_unwind_on_malloc=0"));
         return env;
     }
 

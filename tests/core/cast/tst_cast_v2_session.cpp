@@ -396,6 +396,18 @@ private Q_SLOTS:
         QVERIFY(session->state() != CastSessionState::Disconnected);
     }
 
+    void sessionDroppedDuringALoadEndsTheLoad()
+    {
+        m_receiver->ignore({QStringLiteral("LOAD")});
+        auto session = open();
+        auto outcome = std::make_shared<Outcome>();
+        auto loading = capture(session->loadMedia(track()), outcome);
+        QTRY_COMPARE(m_receiver->count(QStringLiteral("LOAD")), 1);
+        session.reset();
+        // Without an answer the waiting load would stay suspended for ever, frames and all.
+        QTRY_VERIFY(outcome->done);
+    }
+
     void secondLoadIsIgnoredWhileOneIsInFlight()
     {
         m_receiver->ignore({QStringLiteral("LOAD")});
