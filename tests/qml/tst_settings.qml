@@ -74,6 +74,35 @@ Item {
             verify(!findChild(screen, "updateError").visible)
         }
 
+        // Tab walks down a page taller than the window: each control it reaches is scrolled
+        // into view and ringed; a click focuses without a ring.
+        function test_tabRevealsAndRingsEachControl() {
+            const screen = createScreen()
+            screen.height = 500
+            const list = findChild(screen, "settingsList")
+            const field = findChild(screen, "serverUrlField")
+            const signOut = findChild(screen, "signOutButton")
+            field.forceActiveFocus(Qt.TabFocusReason)
+            for (let i = 0; i < 10 && !signOut.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(signOut.activeFocus)
+            verify(signOut.visualFocus)
+            const top = signOut.mapToItem(list, 0, 0).y
+            verify(list.contentY > 0)
+            verify(top >= 0 && top + signOut.height <= list.height, "sign-out button at " + top)
+            const ring = findChild(signOut, "focusRing")
+            verify(ring && ring.visible)
+
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(!ring.visible)
+
+            list.contentY = 0
+            const chip = findChild(screen, "themeChip_dark")
+            mouseClick(chip)
+            verify(chip.activeFocus)
+            verify(!findChild(chip, "focusRing").visible)
+        }
+
         function test_shortcutsOpenTheirPages_data() {
             return [
                 { tag: "favourites", label: "Favoris", location: "/library" },

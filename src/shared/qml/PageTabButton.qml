@@ -14,5 +14,10 @@ TabButton {
         color: tab.down ? Qt.alpha(App.theme.onSurface, 0.12)
              : tab.hovered || tab.visualFocus ? Qt.alpha(App.theme.onSurface, 0.06)
              : "transparent"
+
+        FocusRing {
+            shown: tab.visualFocus
+            anchors.margins: 2
+        }
     }
 }

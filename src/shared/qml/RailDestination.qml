@@ -34,6 +34,10 @@ AbstractButton {
                        ? App.theme.navigationIndicator
                        : (destination.hovered ? Qt.alpha(App.theme.onSurface, 0.06) : "transparent")
 
+                FocusRing {
+                    shown: destination.visualFocus
+                    radius: parent.radius + 3
+                }
                 AppIcon {
                     anchors.centerIn: parent
                     width: 24

@@ -58,5 +58,9 @@ Button {
             color: button.foreground
             opacity: button.down ? 0.16 : button.hovered || button.visualFocus ? 0.08 : 0
         }
+        FocusRing {
+            shown: button.visualFocus
+            radius: parent.radius + 3
+        }
     }
 }

@@ -39,7 +39,12 @@ Rectangle {
         }
     }
 
+    FocusFollower {
+        flickable: scroller
+    }
+
     Flickable {
+        id: scroller
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(height, column.implicitHeight + 48)

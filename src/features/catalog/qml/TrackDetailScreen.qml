@@ -30,7 +30,12 @@ Item {
         anchors.bottom: parent.bottom
         source: track
 
+        FocusFollower {
+            flickable: scroller
+        }
+
         Flickable {
+            id: scroller
             anchors.fill: parent
             contentHeight: Math.max(column.implicitHeight + 32, height)
             clip: true

@@ -29,6 +29,10 @@ Item {
         sources: [trackSource, albumSource]
     }
 
+    FocusFollower {
+        flickable: page
+    }
+
     Flickable {
         id: page
         objectName: "homePage"

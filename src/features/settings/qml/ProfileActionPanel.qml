@@ -57,6 +57,11 @@ Rectangle {
                         color: App.theme.onSurface
                         opacity: row.down ? 0.12 : row.hovered || row.visualFocus ? 0.06 : 0
                     }
+                    FocusRing {
+                        shown: row.visualFocus
+                        anchors.margins: 2
+                        radius: 14
+                    }
                 }
 
                 contentItem: RowLayout {

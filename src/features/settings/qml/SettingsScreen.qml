@@ -27,6 +27,10 @@ Item {
         canGoBack: false
     }
 
+    FocusFollower {
+        flickable: list
+    }
+
     Flickable {
         id: list
         objectName: "settingsList"

@@ -57,6 +57,10 @@ Flow {
                     color: App.theme.onSurface
                     opacity: chip.down ? 0.12 : chip.hovered || chip.visualFocus ? 0.08 : 0
                 }
+                FocusRing {
+                    shown: chip.visualFocus
+                    radius: parent.radius + 3
+                }
             }
 
             contentItem: Row {
