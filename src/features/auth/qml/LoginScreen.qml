@@ -99,6 +99,11 @@ Rectangle {
                 background: Rectangle {
                     radius: App.theme.buttonRadius
                     color: signInButton.enabled ? App.theme.primary : Qt.alpha(App.theme.primary, 0.38)
+
+                    FocusRing {
+                        shown: signInButton.visualFocus
+                        radius: parent.radius + 3
+                    }
                 }
 
                 contentItem: RowLayout {
@@ -187,6 +192,12 @@ Rectangle {
                         onToggled: login.changeServer = checked
                         topPadding: 0
                         bottomPadding: 0
+
+                        // The style's own focus mark is a ripple, which the raster renderer omits.
+                        FocusRing {
+                            shown: changeServerBox.visualFocus
+                            radius: 6
+                        }
                     }
                     Label {
                         visible: login.changeServer
@@ -208,6 +219,7 @@ Rectangle {
             }
 
             Button {
+                id: backButton
                 objectName: "backButton"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
@@ -215,6 +227,12 @@ Rectangle {
                 text: qsTr("Retour")
                 font.capitalization: Font.MixedCase
                 onClicked: App.login.back()
+
+                FocusRing {
+                    shown: backButton.visualFocus
+                    anchors.margins: 4
+                    radius: 8
+                }
             }
         }
     }
