@@ -67,7 +67,12 @@ class LargeLibrary(Bench):
         at which the key was sent and the index of the navigation line."""
         start = len(lines.lines)
         xdotool("windowfocus", "--sync", window)
-        xdotool("key", "--clearmodifiers", keys)
+        keys = keys.split()
+        if len(keys) == 1:
+            xdotool("key", "--clearmodifiers", keys[0])
+        else:
+            # One after another, with time for each page to load; only the location is awaited.
+            xdotool("key", "--clearmodifiers", "--delay", "300", *keys)
         sent = now_ms()
         index, _ = lines.wait_for(f"location {location}", 30, start)
         return sent, index
