@@ -64,6 +64,13 @@ private Q_SLOTS:
     void init() { Clock::setScale(0.01); }
     void cleanup() { Clock::reset(); }
 
+    void cleanupTestCase()
+    {
+        // A status call of the last tests may still be in the retry interceptor's pauses (two
+        // at most, 0.75 s in all): they run out here, or their frames outlive the run.
+        QTest::qWait(1000);
+    }
+
     void startsFromTheServersAddress_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -157,7 +164,14 @@ private Q_SLOTS:
         await(s.sso.start());
         QTRY_COMPARE_WITH_TIMEOUT(s.phase(), QStringLiteral("error"), 20000);
         QCOMPARE(s.sso.errorText(), QStringLiteral("SSO expiré, réessaie."));
-        QTRY_COMPARE(s.api.server.count("GET", kStatus), SsoController::maxPolls);
+        // Sixty status calls, then no more. With the clock scaled, the client's 30 s receive
+        // time-out is 300 ms: a call slower than that (seen under AddressSanitizer) goes out
+        // again through the retry interceptor, and the server counts both.
+        QTRY_VERIFY(s.api.server.count("GET", kStatus) >= SsoController::maxPolls);
+        const int calls = s.api.server.count("GET", kStatus);
+        QVERIFY2(calls <= SsoController::maxPolls + 3, qPrintable(QString::number(calls)));
+        QTest::qWait(Clock::realMs(SsoController::pollInterval * 3));
+        QCOMPARE(s.api.server.count("GET", kStatus), calls);
         QVERIFY(s.sso.pendingState());
 
         // The button works again, with a new state value.
