@@ -114,9 +114,13 @@ QCoro::Task<bool> Application::start()
     // Not registered with any system media service: its state serves our own screens.
     // CALYRA_AUDIO_OUTPUT picks mpv's audio output ("null" on machines without sound).
     m_audioHandler = std::make_unique<CalyraAudioHandler>(
-        std::make_unique<MpvBackend>(MpvBackendOptions{.audioOutput = qEnvironmentVariable("CALYRA_AUDIO_OUTPUT")}));
+        std::make_unique<MpvBackend>(MpvBackendOptions{.audioOutput = qEnvironmentVariable("CALYRA_AUDIO_OUTPUT"),
+                                                       .engineHoldOff = std::chrono::seconds(1)}));
 
+    QElapsedTimer storeClock;
+    storeClock.start();
     m_store = co_await PreferenceStore::open(std::make_unique<KeychainSecretStore>(), PreferenceStore::userSettings());
+    qCInfo(lcStartup) << "settings and keyring read in" << storeClock.elapsed() << "ms";
     m_settings = std::make_unique<SettingsRepository>(*m_store);
     if (m_options.serverUrlOverride)
         m_settings->setServerUrlOverride(*m_options.serverUrlOverride);

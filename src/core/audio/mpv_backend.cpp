@@ -54,11 +54,15 @@ MpvBackend::MpvBackend(MpvBackendOptions options, QObject *parent)
     : AudioBackend(parent)
     , m_options(std::move(options))
 {
+    m_age.start();
+    m_holdOff.setSingleShot(true);
+    connect(&m_holdOff, &QTimer::timeout, this, &MpvBackend::launchEngine);
 }
 
 bool MpvBackend::isAvailable()
 {
-    if (m_engineState == EngineState::NotStarted) {
+    if (m_engineState == EngineState::NotStarted || (m_engineState == EngineState::Starting && !m_engineLaunched)) {
+        m_holdOff.stop();
         m_engineState = EngineState::Starting;
         adoptEngine(createLockedDownMpv(m_options));
     } else if (m_engineState == EngineState::Starting) {
@@ -73,6 +77,18 @@ void MpvBackend::startEngine()
     if (m_engineState != EngineState::NotStarted)
         return;
     m_engineState = EngineState::Starting;
+    const qint64 wait = m_options.engineHoldOff.count() - m_age.elapsed();
+    if (wait > 0)
+        m_holdOff.start(int(wait));
+    else
+        launchEngine();
+}
+
+void MpvBackend::launchEngine()
+{
+    if (m_engineState != EngineState::Starting || m_engineLaunched)
+        return;
+    m_engineLaunched = true;
     m_engineFuture = QtConcurrent::run([options = m_options] { return createLockedDownMpv(options); });
     auto *watcher = new QFutureWatcher<mpv_handle *>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
@@ -135,7 +151,7 @@ bool MpvBackend::setUpEngine(mpv_handle *handle)
 
 MpvBackend::~MpvBackend()
 {
-    if (m_engineState == EngineState::Starting) {
+    if (m_engineState == EngineState::Starting && m_engineLaunched) {
         m_engineFuture.waitForFinished();
         if (mpv_handle *orphan = m_engineFuture.result())
             mpv_terminate_destroy(orphan);

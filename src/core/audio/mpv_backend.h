@@ -4,9 +4,11 @@
 #include "core/audio/mpv_address_guard.h"
 #include "core/audio/mpv_setup.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QNetworkAccessManager>
 #include <QSet>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -69,6 +71,7 @@ private:
     enum class EngineState { NotStarted, Starting, Ready, Failed };
 
     void startEngine();
+    void launchEngine();
     // Takes the engine made for this backend (null when that failed) and hands it what was
     // asked meanwhile.
     void adoptEngine(mpv_handle *handle);
@@ -107,6 +110,9 @@ private:
     MpvBackendOptions m_options;
     EngineState m_engineState = EngineState::NotStarted;
     QFuture<mpv_handle *> m_engineFuture;
+    bool m_engineLaunched = false; // m_engineFuture runs (Starting waits for the hold-off before)
+    QElapsedTimer m_age;
+    QTimer m_holdOff;
     mpv_handle *m_handle = nullptr;
     std::unique_ptr<MpvAddressGuard> m_guard;
     std::atomic<bool> m_drainQueued = false;

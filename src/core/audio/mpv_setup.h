@@ -19,6 +19,10 @@ struct MpvBackendOptions
     std::chrono::seconds reconnectDelayMax{2};
     // mpv's `audio-device` ("driver/device"); empty leaves the output's default device.
     QString audioDevice{};
+    // How long after the backend is made libmpv may first be opened. Opening it holds the dynamic
+    // loader's lock for about 0.2 s, which stalls the UI thread too (lazy binding, unwinding,
+    // plugins) while the first screens load; a load asked sooner waits for the rest of it.
+    std::chrono::milliseconds engineHoldOff{0};
 };
 
 // What an on_load hook puts in place of an address that may not be opened: no stream handler

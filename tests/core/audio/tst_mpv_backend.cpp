@@ -500,12 +500,23 @@ private Q_SLOTS:
     }
 
     // A backend that was never asked whether it is available makes its engine on a worker thread
-    // at the first load; what is asked meanwhile is played once it exists.
+    // at the first load, once its hold-off has passed; what is asked meanwhile is played once the
+    // engine exists.
+    void playsWhatWasAskedWhileTheEngineIsMade_data()
+    {
+        QTest::addColumn<int>("holdOffMs");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("held off") << 600;
+    }
+
     void playsWhatWasAskedWhileTheEngineIsMade()
     {
+        QFETCH(int, holdOffMs);
+        const MpvBackendOptions options{.audioOutput = QStringLiteral("null"),
+                                        .engineHoldOff = std::chrono::milliseconds(holdOffMs)};
         serve(QStringLiteral("/a.wav"), testWav(2000));
         serve(QStringLiteral("/b.wav"), testWav(300));
-        m_backend = std::make_unique<MpvBackend>(MpvBackendOptions{.audioOutput = QStringLiteral("null")});
+        m_backend = std::make_unique<MpvBackend>(options);
         connect(m_backend.get(), &AudioBackend::fileStarted, this, [this](FileId id) { m_started.append(id); });
         connect(m_backend.get(), &AudioBackend::fileEnded, this,
                 [this](FileId id, AudioEndReason reason, const QString &error) {
@@ -516,6 +527,11 @@ private Q_SLOTS:
         const auto next = m_backend->setNext(source(QStringLiteral("/b.wav")));
         QVERIFY(next);
         QVERIFY(m_backend->isBuffering());
+        if (holdOffMs > 0) {
+            // Nothing opened before the hold-off ends.
+            QTest::qWait(holdOffMs / 2);
+            QCOMPARE(m_server->count("GET", QStringLiteral("/a.wav")), 0);
+        }
 
         QTRY_VERIFY_WITH_TIMEOUT(hasEnded(*next), 10000);
         QCOMPARE(m_started, (QList<FileId>{first, *next}));
@@ -524,8 +540,8 @@ private Q_SLOTS:
         // Started where asked: the first file was not fetched from its start and played in full.
         QVERIFY(m_server->count("GET", QStringLiteral("/a.wav")) >= 1);
 
-        // Destroyed while its engine is being made.
-        m_backend = std::make_unique<MpvBackend>(MpvBackendOptions{.audioOutput = QStringLiteral("null")});
+        // Destroyed while its engine is being made, or still held off.
+        m_backend = std::make_unique<MpvBackend>(options);
         m_backend->load(source(QStringLiteral("/b.wav")));
         m_backend.reset();
     }
