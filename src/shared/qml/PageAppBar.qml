@@ -19,6 +19,7 @@ ToolBar {
         spacing: 4
 
         ToolButton {
+            id: backButton
             objectName: "backButton"
             visible: bar.canGoBack
             implicitWidth: 48
@@ -26,6 +27,12 @@ ToolBar {
             onClicked: App.router.pop()
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Retour")
+
+            FocusRing {
+                shown: backButton.visualFocus
+                anchors.margins: 2
+                radius: height / 2
+            }
             contentItem: AppIcon {
                 implicitWidth: 24
                 implicitHeight: 24

@@ -35,6 +35,12 @@ Rectangle {
         implicitHeight: 44
         ToolTip.visible: hovered
         ToolTip.text: button.tip
+        // The style's own focus mark is a ripple, which the raster renderer omits.
+        FocusRing {
+            shown: button.visualFocus
+            anchors.margins: 2
+            radius: height / 2
+        }
         contentItem: AppIcon {
             implicitWidth: 26
             implicitHeight: 26
