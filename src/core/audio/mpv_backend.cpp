@@ -61,7 +61,8 @@ MpvBackend::MpvBackend(MpvBackendOptions options, QObject *parent)
 
 bool MpvBackend::isAvailable()
 {
-    if (m_engineState == EngineState::NotStarted || (m_engineState == EngineState::Starting && !m_engineLaunched)) {
+    // Held off or not started: made here and now.
+    if (m_engineState == EngineState::NotStarted || m_holdOff.isActive()) {
         m_holdOff.stop();
         m_engineState = EngineState::Starting;
         adoptEngine(createLockedDownMpv(m_options));
@@ -86,9 +87,8 @@ void MpvBackend::startEngine()
 
 void MpvBackend::launchEngine()
 {
-    if (m_engineState != EngineState::Starting || m_engineLaunched)
+    if (m_engineState != EngineState::Starting)
         return;
-    m_engineLaunched = true;
     m_engineFuture = QtConcurrent::run([options = m_options] { return createLockedDownMpv(options); });
     auto *watcher = new QFutureWatcher<mpv_handle *>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
@@ -151,7 +151,7 @@ bool MpvBackend::setUpEngine(mpv_handle *handle)
 
 MpvBackend::~MpvBackend()
 {
-    if (m_engineState == EngineState::Starting && m_engineLaunched) {
+    if (m_engineState == EngineState::Starting && !m_holdOff.isActive()) {
         m_engineFuture.waitForFinished();
         if (mpv_handle *orphan = m_engineFuture.result())
             mpv_terminate_destroy(orphan);

@@ -110,9 +110,8 @@ private:
     MpvBackendOptions m_options;
     EngineState m_engineState = EngineState::NotStarted;
     QFuture<mpv_handle *> m_engineFuture;
-    bool m_engineLaunched = false; // m_engineFuture runs (Starting waits for the hold-off before)
     QElapsedTimer m_age;
-    QTimer m_holdOff;
+    QTimer m_holdOff; // active while Starting waits for engineHoldOff, before m_engineFuture runs
     mpv_handle *m_handle = nullptr;
     std::unique_ptr<MpvAddressGuard> m_guard;
     std::atomic<bool> m_drainQueued = false;

@@ -193,8 +193,7 @@ Rectangle {
                         topPadding: 0
                         bottomPadding: 0
 
-                        // The style's own focus mark is a ripple, which the raster renderer omits.
-                        FocusRing {
+                                        FocusRing {
                             shown: changeServerBox.visualFocus
                             radius: 6
                         }

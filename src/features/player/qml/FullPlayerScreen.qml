@@ -35,7 +35,6 @@ Item {
         Keys.onEnterPressed: clicked()
         ToolTip.visible: hovered
         ToolTip.text: button.tip
-        // The style's own focus mark is a ripple, which the raster renderer omits.
         FocusRing {
             shown: button.visualFocus
             anchors.margins: 2

@@ -33,7 +33,6 @@ Flickable {
         Keys.onEnterPressed: clicked()
         ToolTip.visible: hovered
         ToolTip.text: button.tip
-        // The style's own focus mark is a ripple, which the raster renderer omits.
         FocusRing {
             shown: button.visualFocus
             anchors.margins: 2
