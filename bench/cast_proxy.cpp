@@ -3,7 +3,8 @@
 // (sharing the proxy's thread) and once by a reader in a process of its own, as a receiver is; then
 // the process memory while eight receivers read Range requests through the proxy at once (and stop
 // reading for a while midway). The server runs in a child process, so the memory figures are the
-// proxy's and the readers'.
+// proxy's and the readers'. A bare forwarder (blocking read and write in a process of its own, no
+// HTTP, no event loop) runs beside them: what any proxy on this machine can reach at best.
 //
 //   build/bench/bench_cast_proxy [runs]
 #include "measure.h"
@@ -18,7 +19,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +59,48 @@ int serve()
     std::printf("%d\n", server.port());
     std::fflush(stdout);
     return QCoreApplication::exec();
+}
+
+// The reference: one connection at a time, the request passed on in one read, then the answer
+// copied through a 256 KiB buffer until the server closes.
+int forward(quint16 upstreamPort)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return 1;
+    std::printf("%d\n", ntohs(address.sin_port));
+    std::fflush(stdout);
+    std::vector<char> buffer(256 * 1024);
+    const auto copy = [&buffer](int from, int to, bool once) {
+        for (ssize_t n; (n = ::read(from, buffer.data(), buffer.size())) > 0;) {
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t written = ::write(to, buffer.data() + done, size_t(n - done));
+                if (written <= 0)
+                    return;
+                done += written;
+            }
+            if (once)
+                return;
+        }
+    };
+    while (true) {
+        const int client = ::accept(listener, nullptr, nullptr);
+        const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in target = address;
+        target.sin_port = htons(upstreamPort);
+        if (client < 0 || upstream < 0
+            || ::connect(upstream, reinterpret_cast<sockaddr *>(&target), sizeof target) != 0)
+            return 1;
+        copy(client, upstream, true);
+        copy(upstream, client, false);
+        ::close(upstream);
+        ::close(client);
+    }
 }
 
 // A receiver: one GET with "Connection: close", the body read as it comes and thrown away.
@@ -197,24 +244,37 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--serve")
         return serve();
+    if (argc > 2 && QByteArray(argv[1]) == "--forward")
+        return forward(quint16(QByteArray(argv[2]).toInt()));
     if (argc > 2 && QByteArray(argv[1]) == "--read")
         return readAndReport(QUrl(QString::fromLocal8Bit(argv[2])));
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
 
+    // Each helper process prints the port it listens on.
+    const auto start = [](QProcess &child, const QStringList &arguments) {
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        QByteArray portLine;
+        spinUntil(
+            [&] {
+                portLine += child.readAllStandardOutput();
+                return portLine.contains('\n') || child.state() == QProcess::NotRunning;
+            },
+            kWaitMs);
+        return portLine.trimmed().toInt();
+    };
     QProcess server;
-    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
-    QByteArray portLine;
-    spinUntil(
-        [&] {
-            portLine += server.readAllStandardOutput();
-            return portLine.contains('\n') || server.state() == QProcess::NotRunning;
-        },
-        kWaitMs);
-    const int port = portLine.trimmed().toInt();
+    const int port = start(server, {QStringLiteral("--serve")});
     if (port <= 0) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }
+    QProcess forwarder;
+    const int forwarderPort = start(forwarder, {QStringLiteral("--forward"), QString::number(port)});
+    if (forwarderPort <= 0) {
+        std::fprintf(stderr, "the forwarder did not start\n");
+        return 1;
+    }
+    const QUrl forwarded(QStringLiteral("http://127.0.0.1:%1/stream").arg(forwarderPort));
     const QUrl direct(QStringLiteral("http://127.0.0.1:%1/stream").arg(port));
     const QString origin = originOf(direct);
     CastHttpProxy proxy([origin] { return origin; });
@@ -230,21 +290,36 @@ int main(int argc, char **argv)
     struct Figures
     {
         std::vector<double> directFirst, proxiedFirst, directRate, proxiedRate, directCpu, proxiedCpu;
+        std::vector<double> forwardedFirst, forwardedRate;
     };
     Figures here;
     Figures elsewhere;
     bool failed = false;
+    enum class Path { Direct, Proxy, Forwarder };
+    const auto record = [&failed](Figures &figures, Path path, const Download &result) {
+        failed = failed || result.firstByteMs < 0;
+        auto &first = path == Path::Direct ? figures.directFirst
+            : path == Path::Proxy          ? figures.proxiedFirst
+                                           : figures.forwardedFirst;
+        auto &rate = path == Path::Direct ? figures.directRate
+            : path == Path::Proxy         ? figures.proxiedRate
+                                          : figures.forwardedRate;
+        first.push_back(result.firstByteMs);
+        rate.push_back(result.mibPerS);
+        if (path != Path::Forwarder)
+            (path == Path::Direct ? figures.directCpu : figures.proxiedCpu).push_back(result.cpuMs);
+    };
+    download(forwarded);
     for (int run = 0; run < runs; ++run) {
-        for (int step = 0; step < 4; ++step) {
-            const bool viaProxy = (run + step) % 2 == 1;
-            const bool separate = step >= 2;
-            const QUrl &url = viaProxy ? proxied : direct;
-            const Download result = separate ? downloadElsewhere(url) : download(url);
-            failed = failed || result.firstByteMs < 0;
-            Figures &figures = separate ? elsewhere : here;
-            (viaProxy ? figures.proxiedFirst : figures.directFirst).push_back(result.firstByteMs);
-            (viaProxy ? figures.proxiedRate : figures.directRate).push_back(result.mibPerS);
-            (viaProxy ? figures.proxiedCpu : figures.directCpu).push_back(result.cpuMs);
+        for (int step = 0; step < 2; ++step) {
+            const Path path = (run + step) % 2 == 1 ? Path::Proxy : Path::Direct;
+            record(here, path, download(path == Path::Proxy ? proxied : direct));
+        }
+        // The three orders in turn, so no path always follows the same one.
+        for (int step = 0; step < 3; ++step) {
+            const Path path = static_cast<Path>((run + step) % 3);
+            const QUrl &url = path == Path::Direct ? direct : path == Path::Proxy ? proxied : forwarded;
+            record(elsewhere, path, downloadElsewhere(url));
         }
     }
 
@@ -287,6 +362,8 @@ int main(int argc, char **argv)
 
     server.terminate();
     server.waitForFinished(5000);
+    forwarder.kill();
+    forwarder.waitForFinished(5000);
 
     std::printf("A %lld MiB stream from a local server (in its own process), %d runs each, interleaved:\n",
                 kStreamBytes / (1024 * 1024), runs);
@@ -303,6 +380,12 @@ int main(int argc, char **argv)
         std::printf("    CPU of this process  direct %7.1f ms     proxy %7.1f ms     difference %.1f ms\n",
                     median(figures.directCpu), median(figures.proxiedCpu),
                     median(figures.proxiedCpu) - median(figures.directCpu));
+        if (figures.forwardedRate.empty())
+            return;
+        std::printf(
+            "    bare forwarder       first byte %.2f ms, throughput %.1f MiB/s, ratio %.2f; proxy / forwarder %.2f\n",
+            median(figures.forwardedFirst), median(figures.forwardedRate), median(figures.forwardedRate) / rateDirect,
+            rateProxied / median(figures.forwardedRate));
     };
     report("in this process, on the proxy's thread", here);
     report("in a process of its own, as a receiver is", elsewhere);
