@@ -113,6 +113,8 @@ class LargeLibrary(Bench):
         lines.drawn("catalog", 60, index)
         time.sleep(self.args.settle)
         pss = pss_kib(tree(app.pid))
+        if self.args.verbose:
+            print_largest_mappings(app.pid)
         self.close(app)
         return pss
 
@@ -131,6 +133,8 @@ class LargeLibrary(Bench):
         results["rows"] = lines.drawn("catalog", 120, index) - sent
         time.sleep(self.args.settle)
         results["pss"] = pss_kib(tree(app.pid))
+        if self.args.verbose:
+            print_largest_mappings(app.pid)
 
         # Back home and to the explorer again: its data is loaded now.
         self.choose(lines, window, "ctrl+1", "/home")
@@ -155,6 +159,23 @@ class LargeLibrary(Bench):
                 pass
         self.close(app)
         return results
+
+
+def print_largest_mappings(pid, count=12):
+    """The app's mappings with the largest PSS: where a memory figure goes."""
+    mappings = []
+    current = None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            fields = line.split()
+            if "-" in fields[0] and not fields[0].endswith(":"):
+                current = [0, " ".join(fields[5:]) or "[anonymous]", fields[0]]
+                mappings.append(current)
+            elif fields[0] == "Pss:" and current is not None:
+                current[0] = int(fields[1])
+    for pss, name, span in sorted(mappings, reverse=True)[:count]:
+        start, end = (int(x, 16) for x in span.split("-"))
+        print(f"  {pss / 1024:7.1f} MiB PSS of {(end - start) / 2**20:7.1f} MiB  {name}")
 
 
 def scroll_line(name, scroll):

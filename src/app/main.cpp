@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/desktop/single_instance.h"
-#include "app/heap_arenas.h"
+#include "app/heap_tuning.h"
 #include "app/quit_on_signal.h"
 #include "app/scene_graph_backend.h"
 #include "app/startup_options.h"
@@ -27,7 +27,7 @@ void print(FILE *stream, const QString &text)
 
 int main(int argc, char *argv[])
 {
-    calyra::limitHeapArenas();
+    calyra::tuneHeap();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Calyra"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Calyra"));

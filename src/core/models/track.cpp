@@ -150,9 +150,10 @@ Track Track::fromJson(const JsonValue &object)
         throw JsonTypeError("Track", "an object", object.type());
 
     Fields fields;
-    fields.id = json_rules::textOnly(readId(object));
-    fields.title = json_rules::textOnly(readTitle(object));
-    // Texts that repeat across a catalogue are shared while a list is read (TextPool).
+    // While a list is read (TextPool), texts that repeat across a catalogue are shared and a track's
+    // own texts are packed together.
+    fields.id = TextPool::packed(readId(object));
+    fields.title = TextPool::packed(readTitle(object));
     fields.artist = TextPool::text(readArtist(object));
     const JsonValue album = readAlbum(object);
     if (album.isString())
@@ -161,16 +162,44 @@ Track Track::fromJson(const JsonValue &object)
     const JsonValue coverUrl = readCoverUrl(object);
     if (coverUrl.isString())
         fields.coverUrl = TextPool::text(coverUrl);
-    fields.streamUrl = json_rules::optionalTextOnly(readStreamUrl(object));
+    const JsonValue streamUrl = readStreamUrl(object);
+    if (streamUrl.isString())
+        fields.streamUrl = TextPool::packed(streamUrl);
     const DurationReading duration = readDurationMs(object);
     fields.durationMs = durationMsFromJson(duration.value, duration.unit);
     fields.isFavorite = boolFromJson(readIsFavorite(object));
     return Track(std::move(fields));
 }
 
+Track::Track(Fields fields)
+    : m_id(std::move(fields.id))
+    , m_title(std::move(fields.title))
+    , m_artist(std::move(fields.artist))
+    , m_durationMs(fields.durationMs)
+    , m_isFavorite(fields.isFavorite)
+{
+    setOptional(m_album, std::move(fields.album), Album);
+    setOptional(m_coverFile, std::move(fields.coverFile), CoverFile);
+    setOptional(m_coverUrl, std::move(fields.coverUrl), CoverUrl);
+    setOptional(m_streamUrl, std::move(fields.streamUrl), StreamUrl);
+}
+
+void Track::setOptional(QString &text, std::optional<QString> &&value, Present field)
+{
+    if (value) {
+        text = std::move(*value);
+        m_present |= field;
+    }
+}
+
+Track::Fields Track::fields() const
+{
+    return Fields{m_id, m_title, m_artist, album(), coverFile(), coverUrl(), streamUrl(), m_durationMs, m_isFavorite};
+}
+
 Track Track::copyWith(const Changes &changes) const
 {
-    Fields fields = m_fields;
+    Fields fields = this->fields();
     if (changes.id)
         fields.id = *changes.id;
     if (changes.title)
@@ -214,30 +243,30 @@ size_t hashOptional(const std::optional<QString> &text, size_t seed)
 QJsonObject Track::toJson() const
 {
     return QJsonObject{
-        {QStringLiteral("id"), m_fields.id},
-        {QStringLiteral("title"), m_fields.title},
-        {QStringLiteral("artist"), m_fields.artist},
-        {QStringLiteral("album"), optionalToJson(m_fields.album)},
-        {QStringLiteral("cover_file"), optionalToJson(m_fields.coverFile)},
-        {QStringLiteral("cover_url"), optionalToJson(m_fields.coverUrl)},
-        {QStringLiteral("stream_url"), optionalToJson(m_fields.streamUrl)},
-        {QStringLiteral("duration_ms"), m_fields.durationMs},
-        {QStringLiteral("is_favorite"), m_fields.isFavorite},
+        {QStringLiteral("id"), m_id},
+        {QStringLiteral("title"), m_title},
+        {QStringLiteral("artist"), m_artist},
+        {QStringLiteral("album"), optionalToJson(album())},
+        {QStringLiteral("cover_file"), optionalToJson(coverFile())},
+        {QStringLiteral("cover_url"), optionalToJson(coverUrl())},
+        {QStringLiteral("stream_url"), optionalToJson(streamUrl())},
+        {QStringLiteral("duration_ms"), m_durationMs},
+        {QStringLiteral("is_favorite"), m_isFavorite},
     };
 }
 
 QByteArray Track::toJsonBytes() const
 {
     return JsonObjectWriter()
-        .text("id", m_fields.id)
-        .text("title", m_fields.title)
-        .text("artist", m_fields.artist)
-        .optionalText("album", m_fields.album)
-        .optionalText("cover_file", m_fields.coverFile)
-        .optionalText("cover_url", m_fields.coverUrl)
-        .optionalText("stream_url", m_fields.streamUrl)
-        .integer("duration_ms", m_fields.durationMs)
-        .boolean("is_favorite", m_fields.isFavorite)
+        .text("id", m_id)
+        .text("title", m_title)
+        .text("artist", m_artist)
+        .optionalText("album", album())
+        .optionalText("cover_file", coverFile())
+        .optionalText("cover_url", coverUrl())
+        .optionalText("stream_url", streamUrl())
+        .integer("duration_ms", m_durationMs)
+        .boolean("is_favorite", m_isFavorite)
         .finish();
 }
 
@@ -245,15 +274,15 @@ QString Track::toString() const
 {
     return QStringLiteral("Track(id: %1, title: %2, artist: %3, album: %4, coverFile: %5, "
                           "coverUrl: %6, streamUrl: %7, durationMs: %8, isFavorite: %9)")
-        .arg(m_fields.id, m_fields.title, m_fields.artist, optionalToString(m_fields.album),
-             optionalToString(m_fields.coverFile), optionalToString(m_fields.coverUrl),
-             optionalToString(m_fields.streamUrl), QString::number(m_fields.durationMs),
-             m_fields.isFavorite ? QStringLiteral("true") : QStringLiteral("false"));
+        .arg(m_id, m_title, m_artist, optionalToString(album()),
+             optionalToString(coverFile()), optionalToString(coverUrl()),
+             optionalToString(streamUrl()), QString::number(m_durationMs),
+             m_isFavorite ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 size_t qHash(const Track &track, size_t seed) noexcept
 {
-    const Track::Fields &f = track.fields();
+    const Track::Fields f = track.fields();
     return qHashMulti(seed, QLatin1StringView("Track"), f.id, f.title, f.artist, hashOptional(f.album, seed),
                       hashOptional(f.coverFile, seed), hashOptional(f.coverUrl, seed), hashOptional(f.streamUrl, seed),
                       f.durationMs, f.isFavorite);

@@ -45,25 +45,22 @@ public:
     };
 
     Track() = default;
-    explicit Track(Fields fields)
-        : m_fields(std::move(fields))
-    {
-    }
+    explicit Track(Fields fields);
 
     // Never fails for an object: unusable values turn into the field's default.
     // Throws JsonTypeError when `object` is not an object.
     [[nodiscard]] static Track fromJson(const JsonValue &object);
 
-    [[nodiscard]] const QString &id() const { return m_fields.id; }
-    [[nodiscard]] const QString &title() const { return m_fields.title; }
-    [[nodiscard]] const QString &artist() const { return m_fields.artist; }
-    [[nodiscard]] const std::optional<QString> &album() const { return m_fields.album; }
-    [[nodiscard]] const std::optional<QString> &coverFile() const { return m_fields.coverFile; }
-    [[nodiscard]] const std::optional<QString> &coverUrl() const { return m_fields.coverUrl; }
-    [[nodiscard]] const std::optional<QString> &streamUrl() const { return m_fields.streamUrl; }
-    [[nodiscard]] qint64 durationMs() const { return m_fields.durationMs; }
-    [[nodiscard]] bool isFavorite() const { return m_fields.isFavorite; }
-    [[nodiscard]] const Fields &fields() const { return m_fields; }
+    [[nodiscard]] const QString &id() const { return m_id; }
+    [[nodiscard]] const QString &title() const { return m_title; }
+    [[nodiscard]] const QString &artist() const { return m_artist; }
+    [[nodiscard]] std::optional<QString> album() const { return optional(m_album, Album); }
+    [[nodiscard]] std::optional<QString> coverFile() const { return optional(m_coverFile, CoverFile); }
+    [[nodiscard]] std::optional<QString> coverUrl() const { return optional(m_coverUrl, CoverUrl); }
+    [[nodiscard]] std::optional<QString> streamUrl() const { return optional(m_streamUrl, StreamUrl); }
+    [[nodiscard]] qint64 durationMs() const { return m_durationMs; }
+    [[nodiscard]] bool isFavorite() const { return m_isFavorite; }
+    [[nodiscard]] Fields fields() const;
 
     [[nodiscard]] Track copyWith(const Changes &changes) const;
 
@@ -75,7 +72,26 @@ public:
     friend bool operator==(const Track &, const Track &) = default;
 
 private:
-    Fields m_fields;
+    enum Present : quint8 { Album = 1, CoverFile = 2, CoverUrl = 4, StreamUrl = 8 };
+
+    [[nodiscard]] std::optional<QString> optional(const QString &text, Present field) const
+    {
+        return (m_present & field) != 0 ? std::optional<QString>(text) : std::nullopt;
+    }
+    void setOptional(QString &text, std::optional<QString> &&value, Present field);
+
+    // An optional text is a text and a bit here: std::optional<QString> costs 8 bytes more each,
+    // 3 MB over a 100,000-track list. An absent text is kept null, so equality compares members.
+    QString m_id;
+    QString m_title;
+    QString m_artist;
+    QString m_album;
+    QString m_coverFile;
+    QString m_coverUrl;
+    QString m_streamUrl;
+    qint64 m_durationMs = 0;
+    quint8 m_present = 0;
+    bool m_isFavorite = false;
 };
 
 [[nodiscard]] size_t qHash(const Track &track, size_t seed = 0) noexcept;

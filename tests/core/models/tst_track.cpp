@@ -2,6 +2,7 @@
 #include "core/models/json_type_error.h"
 #include "core/models/track.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTest>
@@ -279,6 +280,50 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(JsonTypeError, readTrackList(JsonValue::parse(json)));
         }
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, readTrackList(JsonValue()));
+    }
+
+    // A list's ids and titles share blocks: each must read as its own whole, zero-terminated text,
+    // change without touching its neighbours and outlive the list.
+    void listTextsStandAlone()
+    {
+        const QString longTitle(40'000, QLatin1Char('x'));
+        const QJsonArray list = {
+            QJsonObject{{"id", "a1"}, {"title", u"Écho n°1"_qs}, {"stream_url", "/s/1"}},
+            QJsonObject{{"id", "b2"}, {"title", ""}, {"artist", "A"}},
+            QJsonObject{{"id", 7}, {"title", u"été"_qs}},
+            QJsonObject{{"id", "d4"}, {"title", longTitle}},
+            QJsonObject{{"id", "e5"}, {"title", "Lueur"}},
+        };
+        const QByteArray json = QJsonDocument(list).toJson(QJsonDocument::Compact);
+        QString kept;
+        QString neighbour;
+        {
+            const QList<Track> tracks = readTrackList(JsonValue::parse(json));
+            const QList<QStringList> expected = {{"a1", u"Écho n°1"_qs, "/s/1"}, {"b2", "", ""}, {"", u"été"_qs, ""},
+                                                 {"d4", longTitle, ""}, {"e5", "Lueur", ""}};
+            QCOMPARE(tracks.size(), expected.size());
+            for (qsizetype i = 0; i < tracks.size(); ++i) {
+                const Track &track = tracks.at(i);
+                QCOMPARE(QStringList({track.id(), track.title(), track.streamUrl().value_or(QString())}), expected.at(i));
+                for (const QString &text : {track.id(), track.title()})
+                    QCOMPARE(text.utf16()[text.size()], ushort(0));
+            }
+            QVERIFY(tracks.at(0).streamUrl().has_value());
+            QVERIFY(!tracks.at(1).streamUrl().has_value());
+
+            QString changed = tracks.at(0).id();
+            changed.append(u"zz");
+            changed[0] = u'q';
+            QCOMPARE(changed, u"q1zz"_qs);
+            QCOMPARE(tracks.at(0).id(), u"a1"_qs);
+            QCOMPARE(tracks.at(0).title(), u"Écho n°1"_qs);
+            kept = tracks.at(4).title();
+            neighbour = tracks.at(4).id();
+        }
+        // The last holders of their block: changed in place, each still its own.
+        kept.append(u" bis");
+        QCOMPARE(kept, u"Lueur bis"_qs);
+        QCOMPARE(neighbour, u"e5"_qs);
     }
 
     void listErrorNamesTheElement()

@@ -1,4 +1,4 @@
-#include "app/heap_arenas.h"
+#include "app/heap_tuning.h"
 
 #include <cstdlib> // defines __GLIBC__ on glibc
 
@@ -8,10 +8,11 @@
 
 namespace calyra {
 
-void limitHeapArenas()
+void tuneHeap()
 {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, maxHeapArenas);
+    mallopt(M_MMAP_THRESHOLD, int(largeBlockBytes));
 #endif
 }
 

@@ -1,4 +1,4 @@
-#include "app/heap_arenas.h"
+#include "app/heap_tuning.h"
 
 #include <QTest>
 
@@ -36,7 +36,7 @@ int heapArenas()
 
 } // namespace
 
-class HeapArenasTest : public QObject
+class HeapTuningTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -46,7 +46,7 @@ private Q_SLOTS:
 #if !defined(__GLIBC__)
         QSKIP("glibc's arenas only");
 #else
-        limitHeapArenas();
+        tuneHeap();
         constexpr int threads = 8;
         std::barrier allAllocated(threads);
         std::vector<std::thread> workers;
@@ -65,7 +65,33 @@ private Q_SLOTS:
         QCOMPARE_LE(heapArenas(), maxHeapArenas);
 #endif
     }
+
+    // A large block freed does not move later large blocks into the heap, where their pages would
+    // stay after they are freed.
+    void largeBlocksKeepMappingsOfTheirOwn()
+    {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("glibc's allocator only (a sanitizer brings its own)");
+#else
+        // Touched through volatile, so the compiler cannot leave the allocations out.
+        const auto allocate = [](size_t bytes) {
+            auto *block = static_cast<volatile char *>(std::malloc(bytes));
+            block[0] = 1;
+            return const_cast<char *>(block);
+        };
+        tuneHeap();
+        // Without a fixed threshold, this raises glibc's to 24 MiB.
+        std::free(allocate(24 * 1024 * 1024));
+        const size_t mappedBefore = mallinfo2().hblkhd;
+        // Larger than what the heap has free, so it is either mapped or grows the heap.
+        char *block = allocate(16 * 1024 * 1024);
+        const size_t mappedWith = mallinfo2().hblkhd;
+        std::free(block);
+        QCOMPARE_GE(mappedWith, mappedBefore + 16 * 1024 * 1024);
+        QCOMPARE(mallinfo2().hblkhd, mappedBefore);
+#endif
+    }
 };
 
-CALYRA_TEST_APPLESS_MAIN(HeapArenasTest)
-#include "tst_heap_arenas.moc"
+CALYRA_TEST_APPLESS_MAIN(HeapTuningTest)
+#include "tst_heap_tuning.moc"
