@@ -27,7 +27,8 @@ import subprocess
 import sys
 import time
 
-from startup import Bench, in_private_session, now_ms, percentile, pss_kib, require_tools, tree, xdotool, ROOT
+from startup import (Bench, in_private_session, now_ms, percentile, pss_by_mapping, pss_kib, require_tools, tree,
+                     xdotool, ROOT)
 
 FRAME_BUDGET_MS = 1000 / 60
 
@@ -161,21 +162,9 @@ class LargeLibrary(Bench):
         return results
 
 
-def print_largest_mappings(pid, count=12):
-    """The app's mappings with the largest PSS: where a memory figure goes."""
-    mappings = []
-    current = None
-    with open(f"/proc/{pid}/smaps") as f:
-        for line in f:
-            fields = line.split()
-            if "-" in fields[0] and not fields[0].endswith(":"):
-                current = [0, " ".join(fields[5:]) or "[anonymous]", fields[0]]
-                mappings.append(current)
-            elif fields[0] == "Pss:" and current is not None:
-                current[0] = int(fields[1])
-    for pss, name, span in sorted(mappings, reverse=True)[:count]:
-        start, end = (int(x, 16) for x in span.split("-"))
-        print(f"  {pss / 1024:7.1f} MiB PSS of {(end - start) / 2**20:7.1f} MiB  {name}")
+def print_largest_mappings(pid):
+    for name, kib in pss_by_mapping(pid, top=12):
+        print(f"{kib / 1024:8.1f} MiB  {name}")
 
 
 def scroll_line(name, scroll):

@@ -298,6 +298,9 @@ class Bench:
         lines.wait_for("first frame", 30)
         time.sleep(self.args.settle)
         pss = pss_kib(tree(floor.pid))
+        if self.args.verbose:
+            for name, kib in pss_by_mapping(floor.pid):
+                print(f"floor {kib / 1024:8.1f} MiB  {name}")
         cpu_before = cpu_seconds(tree(floor.pid))
         time.sleep(self.args.cpu_window)
         cpu = cpu_seconds(tree(floor.pid)) - cpu_before
