@@ -9,9 +9,9 @@ namespace {
 // The views point into the parsed document, which outlives the scope that reads it.
 thread_local TextPool::Scope *activeScope = nullptr;
 
-// 64 KiB: a list keeps a few of them per ten thousand tracks; a track kept elsewhere (the queue)
-// keeps its block alive, which costs no more than the separate allocations did.
-constexpr qsizetype kBlockChars = 32 * 1024;
+// 16 KiB: a list of 100,000 tracks fills about 300. A text kept after its list is gone (a track in
+// the queue) keeps its whole block alive, so blocks stay small.
+constexpr qsizetype kBlockChars = 8 * 1024;
 
 } // namespace
 
