@@ -274,9 +274,8 @@ QString Track::toString() const
 {
     return QStringLiteral("Track(id: %1, title: %2, artist: %3, album: %4, coverFile: %5, "
                           "coverUrl: %6, streamUrl: %7, durationMs: %8, isFavorite: %9)")
-        .arg(m_id, m_title, m_artist, optionalToString(album()),
-             optionalToString(coverFile()), optionalToString(coverUrl()),
-             optionalToString(streamUrl()), QString::number(m_durationMs),
+        .arg(m_id, m_title, m_artist, optionalToString(album()), optionalToString(coverFile()),
+             optionalToString(coverUrl()), optionalToString(streamUrl()), QString::number(m_durationMs),
              m_isFavorite ? QStringLiteral("true") : QStringLiteral("false"));
 }
 

@@ -299,12 +299,16 @@ private Q_SLOTS:
         QString neighbour;
         {
             const QList<Track> tracks = readTrackList(JsonValue::parse(json));
-            const QList<QStringList> expected = {{"a1", u"Écho n°1"_qs, "/s/1"}, {"b2", "", ""}, {"", u"été"_qs, ""},
-                                                 {"d4", longTitle, ""}, {"e5", "Lueur", ""}};
+            const QList<QStringList> expected = {{"a1", u"Écho n°1"_qs, "/s/1"},
+                                                 {"b2", "", ""},
+                                                 {"", u"été"_qs, ""},
+                                                 {"d4", longTitle, ""},
+                                                 {"e5", "Lueur", ""}};
             QCOMPARE(tracks.size(), expected.size());
             for (qsizetype i = 0; i < tracks.size(); ++i) {
                 const Track &track = tracks.at(i);
-                QCOMPARE(QStringList({track.id(), track.title(), track.streamUrl().value_or(QString())}), expected.at(i));
+                QCOMPARE(QStringList({track.id(), track.title(), track.streamUrl().value_or(QString())}),
+                         expected.at(i));
                 for (const QString &text : {track.id(), track.title()})
                     QCOMPARE(text.utf16()[text.size()], ushort(0));
             }
