@@ -37,10 +37,22 @@ ApplicationWindow {
         color: window.theme ? window.theme.accent : "#A78BFA"
     }
 
+    // The menus, dialogs and message bar follow their controllers' state, so they can come late:
+    // built a moment after the splash has given way, they no longer hold up the first screen's
+    // content (about 25 ms of the UI thread). Nothing can ask for them sooner: the update check
+    // and playback report through state they read when built.
     Loader {
+        id: overlay
+        objectName: "overlayLayer"
         anchors.fill: parent
-        active: App.ready
+        active: false
         source: "OverlayLayer.qml"
+    }
+
+    Timer {
+        running: !overlay.active && App.ready && App.router.routeName !== "splash"
+        interval: 300
+        onTriggered: overlay.active = true
     }
 
     // Built only while there is a notice: its controls would otherwise cost the first frame.
