@@ -315,6 +315,38 @@ Item {
             verify(thumb.x + thumb.width <= findChild(screen, "seekBar").width)
         }
 
+        // Reached by Tab, the bar seeks by keys within the track and shows its ring; a tap does
+        // not give it focus.
+        function test_seekByKeys_data() {
+            return [
+                { tag: "right", key: Qt.Key_Right, wantedMs: 55000 },
+                { tag: "left", key: Qt.Key_Left, wantedMs: 45000 },
+                { tag: "page up", key: Qt.Key_PageUp, wantedMs: 80000 },
+                { tag: "page down past the start", key: Qt.Key_PageDown, wantedMs: 0, from: 20000 },
+                { tag: "page up past the end", key: Qt.Key_PageUp, wantedMs: 100000, from: 90000 },
+                { tag: "home", key: Qt.Key_Home, wantedMs: 0 }
+            ]
+        }
+
+        function test_seekByKeys(data) {
+            TestApp.loadQueue(["Aube"])
+            const screen = createScreen()
+            const bar = findChild(screen, "seekBar")
+            const area = findChild(screen, "seekArea")
+            tryVerify(() => area.enabled)
+            mouseClick(area, area.width / 2, area.height / 2)
+            verify(!bar.activeFocus)
+            verify(bar.activeFocusOnTab)
+            TransportControls.seek(data.from ?? 50000)
+            tryVerify(() => Math.abs(TransportControls.positionMs - (data.from ?? 50000)) < 1000)
+            bar.forceActiveFocus(Qt.TabFocusReason)
+            verify(findChild(bar, "focusRing").visible)
+            const before = TransportControls.positionMs
+            keyClick(data.key)
+            tryVerify(() => Math.abs(TransportControls.positionMs - data.wantedMs) < 1000,
+                      5000, TransportControls.positionMs + " from " + before)
+        }
+
         // What goes wrong with playback reaches the listener on the message bar, with its text.
         function test_playbackFailuresAreShown_data() {
             return [

@@ -5,7 +5,8 @@ import Calyra.App
 
 // The position in the track over a 5 high bar with what is loaded behind it, the elapsed and
 // total times under it. Tapping or dragging asks to seek to the chosen position; while dragging,
-// the bar follows the pointer instead of the playback.
+// the bar follows the pointer instead of the playback. Reached by Tab, Left and Right move by 5 s,
+// Page Up and Page Down by 30 s, Home goes back to the start.
 Item {
     id: seekBar
 
@@ -32,8 +33,28 @@ Item {
         return durationMs > 0 ? Math.min(1, Math.max(0, ms / durationMs)) : 0
     }
 
+    function seekFromKeys(deltaMs) {
+        seekRequested(Math.min(durationMs, Math.max(0, positionMs + deltaMs)))
+    }
+
     objectName: "seekBar"
     implicitHeight: track.height + times.implicitHeight
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Slider
+
+    Keys.onPressed: (event) => {
+        if (durationMs <= 0 || event.modifiers !== Qt.NoModifier)
+            return
+        event.accepted = true
+        switch (event.key) {
+        case Qt.Key_Left: seekFromKeys(-5000); break
+        case Qt.Key_Right: seekFromKeys(5000); break
+        case Qt.Key_PageDown: seekFromKeys(-30000); break
+        case Qt.Key_PageUp: seekFromKeys(30000); break
+        case Qt.Key_Home: seekRequested(0); break
+        default: event.accepted = false
+        }
+    }
 
     Item {
         id: track
@@ -90,6 +111,12 @@ Item {
             height: width
             radius: seekBar.thumbRadius
             color: App.theme.primary
+
+            // Only Tab gives the bar focus: a tap goes to the mouse area.
+            FocusRing {
+                shown: seekBar.activeFocus
+                radius: seekBar.thumbRadius + 3
+            }
         }
 
         MouseArea {
