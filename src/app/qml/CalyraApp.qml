@@ -44,15 +44,17 @@ ApplicationWindow {
     Loader {
         id: overlay
         objectName: "overlayLayer"
+        // Set once; App.ready still takes the layer down before the services go at the end.
+        property bool due: false
         anchors.fill: parent
-        active: false
+        active: due && App.ready
         source: "OverlayLayer.qml"
     }
 
     Timer {
-        running: !overlay.active && App.ready && App.router.routeName !== "splash"
+        running: !overlay.due && App.ready && App.router.routeName !== "splash"
         interval: 300
-        onTriggered: overlay.active = true
+        onTriggered: overlay.due = true
     }
 
     // Built only while there is a notice: its controls would otherwise cost the first frame.
