@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -287,39 +288,33 @@ int main(int argc, char **argv)
     // One unmeasured run of each: the first connection and the proxy's first upstream request.
     download(direct);
     download(proxied);
-    struct Figures
+    // One series per path, indexed by Path.
+    struct Series
     {
-        std::vector<double> directFirst, proxiedFirst, directRate, proxiedRate, directCpu, proxiedCpu;
-        std::vector<double> forwardedFirst, forwardedRate;
+        std::vector<double> first, rate, cpu;
     };
+    enum Path { Direct, Proxy, Forwarder, Paths };
+    using Figures = std::array<Series, Paths>;
+    const std::array<QUrl, Paths> urls = {direct, proxied, forwarded};
     Figures here;
     Figures elsewhere;
     bool failed = false;
-    enum class Path { Direct, Proxy, Forwarder };
-    const auto record = [&failed](Figures &figures, Path path, const Download &result) {
+    const auto record = [&failed](Series &series, const Download &result) {
         failed = failed || result.firstByteMs < 0;
-        auto &first = path == Path::Direct ? figures.directFirst
-            : path == Path::Proxy          ? figures.proxiedFirst
-                                           : figures.forwardedFirst;
-        auto &rate = path == Path::Direct ? figures.directRate
-            : path == Path::Proxy         ? figures.proxiedRate
-                                          : figures.forwardedRate;
-        first.push_back(result.firstByteMs);
-        rate.push_back(result.mibPerS);
-        if (path != Path::Forwarder)
-            (path == Path::Direct ? figures.directCpu : figures.proxiedCpu).push_back(result.cpuMs);
+        series.first.push_back(result.firstByteMs);
+        series.rate.push_back(result.mibPerS);
+        series.cpu.push_back(result.cpuMs);
     };
     download(forwarded);
     for (int run = 0; run < runs; ++run) {
         for (int step = 0; step < 2; ++step) {
-            const Path path = (run + step) % 2 == 1 ? Path::Proxy : Path::Direct;
-            record(here, path, download(path == Path::Proxy ? proxied : direct));
+            const int path = (run + step) % 2 == 1 ? Proxy : Direct;
+            record(here[path], download(urls[path]));
         }
         // The three orders in turn, so no path always follows the same one.
         for (int step = 0; step < 3; ++step) {
-            const Path path = static_cast<Path>((run + step) % 3);
-            const QUrl &url = path == Path::Direct ? direct : path == Path::Proxy ? proxied : forwarded;
-            record(elsewhere, path, downloadElsewhere(url));
+            const int path = (run + step) % 3;
+            record(elsewhere[path], downloadElsewhere(urls[path]));
         }
     }
 
@@ -368,24 +363,26 @@ int main(int argc, char **argv)
     std::printf("A %lld MiB stream from a local server (in its own process), %d runs each, interleaved:\n",
                 kStreamBytes / (1024 * 1024), runs);
     const auto report = [](const char *where, const Figures &figures) {
-        const double firstDirect = median(figures.directFirst);
-        const double firstProxied = median(figures.proxiedFirst);
-        const double rateDirect = median(figures.directRate);
-        const double rateProxied = median(figures.proxiedRate);
+        const Series &byDirect = figures[Direct];
+        const Series &byProxy = figures[Proxy];
+        const double firstDirect = median(byDirect.first);
+        const double firstProxied = median(byProxy.first);
+        const double rateDirect = median(byDirect.rate);
+        const double rateProxied = median(byProxy.rate);
         std::printf("  reader %s:\n", where);
         std::printf("    time to first byte   direct %7.2f ms   proxy %7.2f ms   difference %+6.2f ms\n", firstDirect,
                     firstProxied, firstProxied - firstDirect);
         std::printf("    throughput           direct %7.1f MiB/s  proxy %7.1f MiB/s  ratio %.2f\n", rateDirect,
                     rateProxied, rateProxied / rateDirect);
         std::printf("    CPU of this process  direct %7.1f ms     proxy %7.1f ms     difference %.1f ms\n",
-                    median(figures.directCpu), median(figures.proxiedCpu),
-                    median(figures.proxiedCpu) - median(figures.directCpu));
-        if (figures.forwardedRate.empty())
+                    median(byDirect.cpu), median(byProxy.cpu), median(byProxy.cpu) - median(byDirect.cpu));
+        const Series &byForwarder = figures[Forwarder];
+        if (byForwarder.rate.empty())
             return;
         std::printf(
             "    bare forwarder       first byte %.2f ms, throughput %.1f MiB/s, ratio %.2f; proxy / forwarder %.2f\n",
-            median(figures.forwardedFirst), median(figures.forwardedRate), median(figures.forwardedRate) / rateDirect,
-            rateProxied / median(figures.forwardedRate));
+            median(byForwarder.first), median(byForwarder.rate), median(byForwarder.rate) / rateDirect,
+            rateProxied / median(byForwarder.rate));
     };
     report("in this process, on the proxy's thread", here);
     report("in a process of its own, as a receiver is", elsewhere);

@@ -27,8 +27,8 @@ import subprocess
 import sys
 import time
 
-from startup import (Bench, in_private_session, now_ms, percentile, pss_by_mapping, pss_kib, require_tools, tree,
-                     xdotool, ROOT)
+from startup import (Bench, in_private_session, now_ms, percentile, print_largest_mappings, pss_kib, require_tools,
+                     tree, xdotool, ROOT)
 
 FRAME_BUDGET_MS = 1000 / 60
 
@@ -115,7 +115,7 @@ class LargeLibrary(Bench):
         time.sleep(self.args.settle)
         pss = pss_kib(tree(app.pid))
         if self.args.verbose:
-            print_largest_mappings(app.pid)
+            print_largest_mappings(app.pid, top=12)
         self.close(app)
         return pss
 
@@ -135,7 +135,7 @@ class LargeLibrary(Bench):
         time.sleep(self.args.settle)
         results["pss"] = pss_kib(tree(app.pid))
         if self.args.verbose:
-            print_largest_mappings(app.pid)
+            print_largest_mappings(app.pid, top=12)
 
         # Back home and to the explorer again: its data is loaded now.
         self.choose(lines, window, "ctrl+1", "/home")
@@ -160,11 +160,6 @@ class LargeLibrary(Bench):
                 pass
         self.close(app)
         return results
-
-
-def print_largest_mappings(pid):
-    for name, kib in pss_by_mapping(pid, top=12):
-        print(f"{kib / 1024:8.1f} MiB  {name}")
 
 
 def scroll_line(name, scroll):

@@ -172,6 +172,11 @@ def pss_by_mapping(pid, top=20):
     return sorted(sizes.items(), key=lambda item: -item[1])[:top]
 
 
+def print_largest_mappings(pid, label="", top=20):
+    for name, kib in pss_by_mapping(pid, top):
+        print(f"{label}{kib / 1024:8.1f} MiB  {name}")
+
+
 def cpu_seconds(pids):
     ticks = os.sysconf("SC_CLK_TCK")
     total = 0
@@ -299,8 +304,7 @@ class Bench:
         time.sleep(self.args.settle)
         pss = pss_kib(tree(floor.pid))
         if self.args.verbose:
-            for name, kib in pss_by_mapping(floor.pid):
-                print(f"floor {kib / 1024:8.1f} MiB  {name}")
+            print_largest_mappings(floor.pid, "floor ")
         cpu_before = cpu_seconds(tree(floor.pid))
         time.sleep(self.args.cpu_window)
         cpu = cpu_seconds(tree(floor.pid)) - cpu_before
@@ -316,8 +320,7 @@ class Bench:
         tracks_asked = self.server_lines.count("/tracks")
         pss = pss_kib(tree(app.pid))
         if self.args.verbose:
-            for name, kib in pss_by_mapping(app.pid):
-                print(f"{kib / 1024:8.1f} MiB  {name}")
+            print_largest_mappings(app.pid)
         cpu_before = cpu_seconds(tree(app.pid))
         time.sleep(self.args.cpu_window)
         cpu = cpu_seconds(tree(app.pid)) - cpu_before

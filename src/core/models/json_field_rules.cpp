@@ -15,18 +15,6 @@ JsonValue firstNonNull(const JsonValue &object, std::initializer_list<std::strin
     return {};
 }
 
-QString textOnly(const JsonValue &value)
-{
-    return value.toString();
-}
-
-std::optional<QString> optionalTextOnly(const JsonValue &value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
 QString convertedToText(const JsonValue &value)
 {
     if (value.isNullish())

@@ -18,10 +18,6 @@ namespace calyra::json_rules {
 // Later keys are not looked at even when the value found turns out to be unusable.
 [[nodiscard]] JsonValue firstNonNull(const JsonValue &object, std::initializer_list<std::string_view> keys);
 
-// A string's text; anything else gives the default.
-[[nodiscard]] QString textOnly(const JsonValue &value);
-[[nodiscard]] std::optional<QString> optionalTextOnly(const JsonValue &value);
-
 // Any non-null value as text: strings as they are, everything else as its compact JSON text.
 [[nodiscard]] QString convertedToText(const JsonValue &value);
 

@@ -324,7 +324,7 @@ private Q_SLOTS:
             kept = tracks.at(4).title();
             neighbour = tracks.at(4).id();
         }
-        // The last holders of their block: changed in place, each still its own.
+        // After the list, two texts of one block: a change to one leaves the other as it was.
         kept.append(u" bis");
         QCOMPARE(kept, u"Lueur bis"_qs);
         QCOMPARE(neighbour, u"e5"_qs);

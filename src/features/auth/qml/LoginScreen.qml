@@ -193,7 +193,7 @@ Rectangle {
                         topPadding: 0
                         bottomPadding: 0
 
-                                        FocusRing {
+                        FocusRing {
                             shown: changeServerBox.visualFocus
                             radius: 6
                         }
