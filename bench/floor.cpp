@@ -3,6 +3,7 @@
 // at the app's size) and logging its first frame under calyra.startup as the app does.
 //
 //   build/bench/bench_floor
+#include "app/frame_log.h"
 #include "app/scene_graph_backend.h"
 
 #include <QElapsedTimer>
@@ -55,7 +56,10 @@ int main(int argc, char *argv[])
             return;
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
-            [&clock] { qCInfo(lcStartup) << "first frame" << clock.elapsed() << "ms after the window was loaded"; },
+            [&clock] {
+                qCInfo(lcStartup, "first frame %lld ms after the window was loaded, at %.3f", clock.elapsed(),
+                       calyra::FrameLog::monotonicMs());
+            },
             Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     });
     engine.loadData(windowQml);

@@ -8,7 +8,8 @@ way) in the same run, the two taking turns:
   - exec -> home with its content drawn (the home screen's "drawn home" mark);
   - the process tree's PSS after 10 s of idling (the app with the explorer shown);
   - the CPU time the process tree uses over 30 s of idling there.
-With --check-demo it also plays the explorer's first track and checks that the demo server streamed it.
+Times are taken from the processes' own logs on the monotonic clock, not from when their lines
+are read here. With --check-demo it also plays the explorer's first track and checks that the demo server streamed it.
 
 Usage: bench/startup.py [--build DIR] [--runs N] [--check-demo]   (needs a build: scripts/build.sh)
 """
@@ -119,6 +120,12 @@ class Lines:
                     if at >= since_ms and (until_ms is None or at <= until_ms):
                         found.append((at, float(match.group(2))))
         return found
+
+    def first_frame(self, timeout):
+        """Monotonic time in ms of the window's first frame, as the process logged it: the time
+        a line arrives here also holds how long this reader waited for a core."""
+        index, _ = self.wait_for("first frame", timeout)
+        return float(self.lines[index][1].rsplit(" at ", 1)[1])
 
     def drawn(self, screen, timeout, start=0):
         """Monotonic time in ms of the frame that first showed `screen`'s data."""
@@ -282,13 +289,11 @@ class Bench:
         home_marked = True
         for _ in range(runs):
             floor, lines, t0 = self.launch([self.floor])
-            _, shown = lines.wait_for("first frame", 30)
-            floor_times.append((shown - t0) * 1000)
+            floor_times.append(lines.first_frame(30) - t0 * 1000)
             self.close(floor, floor=True)
 
             app, lines, t0 = self.launch()
-            _, shown = lines.wait_for("first frame", 30)
-            app_times.append((shown - t0) * 1000)
+            app_times.append(lines.first_frame(30) - t0 * 1000)
             lines.wait_for("location /home", 30)  # signed in: no login screen on the way
             if home_marked:
                 try:

@@ -98,8 +98,20 @@ bool Application::showWindow()
         clock->start();
         connect(
             quickWindow, &QQuickWindow::frameSwapped, this,
-            [clock] { qCInfo(lcStartup) << "first frame" << clock->elapsed() << "ms after the window was loaded"; },
+            [clock] {
+                // The time on the monotonic clock lets a benchmark take the frame's own time
+                // rather than when it read this line.
+                qCInfo(lcStartup, "first frame %lld ms after the window was loaded, at %.3f", clock->elapsed(),
+                       FrameLog::monotonicMs());
+            },
             Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+    }
+    if (auto *quickWindow = qobject_cast<QQuickWindow *>(window)) {
+        // Queued: the signal may come from the render thread.
+        connect(
+            quickWindow, &QQuickWindow::frameSwapped, window,
+            [window] { QMetaObject::invokeMethod(window, "warmFirstScreens"); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     FrameLog::attach(qobject_cast<QQuickWindow *>(window));
     showMainWindow(window);

@@ -12,15 +12,15 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFrames, "calyra.frames", QtWarningMsg)
 
+} // namespace
+
 // CLOCK_MONOTONIC, the clock a benchmark script reads too, so frames line up with its own events.
-double nowMs()
+double FrameLog::monotonicMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
 }
-
-} // namespace
 
 QPointer<QQuickWindow> FrameLog::s_window;
 
@@ -34,7 +34,7 @@ void FrameLog::attach(QQuickWindow *window)
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [last] {
-            const double now = nowMs();
+            const double now = monotonicMs();
             qCInfo(lcFrames, "frame at %.3f interval %.3f", now, *last > 0 ? now - *last : 0.0);
             *last = now;
         },
@@ -47,7 +47,7 @@ void FrameLog::markDrawn(const QString &screen)
         return;
     QObject::connect(
         s_window.data(), &QQuickWindow::frameSwapped, s_window.data(),
-        [screen] { qCInfo(lcFrames, "drawn %s at %.3f", qUtf8Printable(screen), nowMs()); },
+        [screen] { qCInfo(lcFrames, "drawn %s at %.3f", qUtf8Printable(screen), monotonicMs()); },
         Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     s_window->update();
 }

@@ -19,6 +19,8 @@ public:
     // Logs the window's frames from now on; the window marks are drawn in.
     static void attach(QQuickWindow *window);
     static void markDrawn(const QString &screen);
+    // Now on CLOCK_MONOTONIC, in ms: the clock the frames are logged on.
+    static double monotonicMs();
 
 private:
     static QPointer<QQuickWindow> s_window;

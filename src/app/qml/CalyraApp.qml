@@ -32,6 +32,19 @@ ApplicationWindow {
         source: "../../shared/qml/RouterView.qml"
     }
 
+    // Called once the first frame is on screen: the first screens' types then load on the QML
+    // loader thread while the settings and keyring are read, so building them once those are in
+    // does not wait for them. Sooner, that thread would hold up the first frame.
+    property var warmTypes: []
+    function warmFirstScreens() {
+        if (window.warmTypes.length === 0)
+            window.warmTypes = [
+                "../../shared/qml/RouterView.qml",
+                "../../features/bootstrap/qml/SplashScreen.qml",
+                "../../features/home/qml/HomeScreen.qml"
+            ].map(address => Qt.createComponent(address, Component.Asynchronous))
+    }
+
     DevBanner {
         visible: App.devServer
         color: window.theme ? window.theme.accent : "#A78BFA"
