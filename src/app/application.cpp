@@ -92,8 +92,9 @@ bool Application::showWindow()
     auto *window = qobject_cast<QWindow *>(m_engine->rootObjects().constFirst());
     if (!window)
         return false;
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window);
     // For measuring start-up; the signal comes from the render thread, and logging is thread-safe.
-    if (auto *quickWindow = qobject_cast<QQuickWindow *>(window); quickWindow && lcStartup().isInfoEnabled()) {
+    if (quickWindow && lcStartup().isInfoEnabled()) {
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         connect(
@@ -106,14 +107,14 @@ bool Application::showWindow()
             },
             Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     }
-    if (auto *quickWindow = qobject_cast<QQuickWindow *>(window)) {
+    if (quickWindow) {
         // Queued: the signal may come from the render thread.
         connect(
             quickWindow, &QQuickWindow::frameSwapped, window,
             [window] { QMetaObject::invokeMethod(window, "warmFirstScreens"); },
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
-    FrameLog::attach(qobject_cast<QQuickWindow *>(window));
+    FrameLog::attach(quickWindow);
     showMainWindow(window);
     return true;
 }

@@ -2,7 +2,8 @@ import QtQuick
 import QtTest
 import Calyra.App
 
-// The window's own notice: built while there is one, gone once dismissed.
+// The window's own notice: built while there is one, gone once dismissed; the first screens' types
+// warmed up once the first frame is on screen.
 TestCase {
     name: "AppWindow"
     when: windowShown
@@ -31,5 +32,18 @@ TestCase {
         mouseClick(findChild(notice, "noticeDismiss"))
         compare(App.notice, "")
         tryVerify(() => findChild(window.contentItem, "notice") === null)
+    }
+
+    function test_warmFirstScreensLoadsTheirTypes() {
+        const window = createTemporaryObject(windowComponent, null)
+        verify(window)
+        window.warmFirstScreens()
+        const warmed = window.warmTypes
+        compare(warmed.length, 3)
+        // A moved screen would leave its component in error, and the warm-up would do nothing.
+        for (const component of warmed)
+            tryVerify(() => component.status === Component.Ready, 5000, component.errorString())
+        window.warmFirstScreens()
+        verify(window.warmTypes === warmed, "asked once")
     }
 }
