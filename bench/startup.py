@@ -11,7 +11,11 @@ way) in the same run, the two taking turns:
 Times are taken from the processes' own logs on the monotonic clock, not from when their lines
 are read here. With --check-demo it also plays the explorer's first track and checks that the demo server streamed it.
 
-Usage: bench/startup.py [--build DIR] [--runs N] [--check-demo]   (needs a build: scripts/build.sh)
+With --compare PROGRAM it measures only the start-up times, for the build and another copy of the
+app taking turns with the floor (an A/B of a change).
+
+Usage: bench/startup.py [--build DIR] [--runs N] [--check-demo] [--compare PROGRAM]
+       (needs a build: scripts/build.sh)
 """
 
 import argparse
@@ -124,8 +128,10 @@ class Lines:
     def first_frame(self, timeout):
         """Monotonic time in ms of the window's first frame, as the process logged it: the time
         a line arrives here also holds how long this reader waited for a core."""
-        index, _ = self.wait_for("first frame", timeout)
-        return float(self.lines[index][1].rsplit(" at ", 1)[1])
+        index, arrived = self.wait_for("first frame", timeout)
+        line = self.lines[index][1]
+        # Builds from before the time was logged: the arrival time, as it used to be.
+        return float(line.rsplit(" at ", 1)[1]) if " at " in line else arrived * 1000
 
     def drawn(self, screen, timeout, start=0):
         """Monotonic time in ms of the frame that first showed `screen`'s data."""
@@ -282,26 +288,31 @@ class Bench:
         print("signed in through the demo server's page; the shell shows /home")
         self.close(app)
 
-    def first_frames(self, runs):
-        """exec -> first frame of the app, of the floor, and exec -> home with its content drawn
-        (None when the home screen does not mark it)."""
-        app_times, floor_times, home_times = [], [], []
+    def first_frames(self, runs, programs=None):
+        """exec -> first frame of the floor and of each program (the app unless told), and exec ->
+        home with its content drawn for each (None when the home screen does not mark it). The
+        floor and the programs take turns, so a slower spell of the machine weighs on all alike."""
+        programs = programs or [self.app]
+        floor_times = []
+        firsts = {program: [] for program in programs}
+        homes = {program: [] for program in programs}
         home_marked = True
         for _ in range(runs):
             floor, lines, t0 = self.launch([self.floor])
             floor_times.append(lines.first_frame(30) - t0 * 1000)
             self.close(floor, floor=True)
 
-            app, lines, t0 = self.launch()
-            app_times.append(lines.first_frame(30) - t0 * 1000)
-            lines.wait_for("location /home", 30)  # signed in: no login screen on the way
-            if home_marked:
-                try:
-                    home_times.append(lines.drawn("home", 10) - t0 * 1000)
-                except TimeoutError:
-                    home_marked = False
-            self.close(app)
-        return app_times, floor_times, home_times if home_marked else None
+            for program in programs:
+                app, lines, t0 = self.launch([program, "--server", self.url])
+                firsts[program].append(lines.first_frame(30) - t0 * 1000)
+                lines.wait_for("location /home", 30)  # signed in: no login screen on the way
+                if home_marked:
+                    try:
+                        homes[program].append(lines.drawn("home", 10) - t0 * 1000)
+                    except TimeoutError:
+                        home_marked = False
+                self.close(app)
+        return floor_times, firsts, homes if home_marked else None
 
     def idle_floor(self):
         floor, lines, _ = self.launch([self.floor])
@@ -361,6 +372,23 @@ class Bench:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
+def compare(bench, args):
+    """Start-up of two builds side by side: a change's effect stands out of the machine's noise
+    better than between two runs, as every round starts the floor and both builds."""
+    programs = [bench.app, os.path.abspath(args.compare)]
+    floor_times, firsts, homes = bench.first_frames(args.runs, programs)
+    floor_first = statistics.median(floor_times)
+    print(f"{args.runs} rounds; floor's first frame: median {floor_first:.0f} ms")
+    for program in programs:
+        first = statistics.median(firsts[program])
+        line = f"  {program}: first frame {first:.0f} ms = {first / floor_first:.3f} x"
+        if homes:
+            home = statistics.median(homes[program])
+            gap = statistics.median([h - f for f, h in zip(firsts[program], homes[program])])
+            line += f", home drawn {home:.0f} ms = {home / floor_first:.3f} x, first frame -> home {gap:.0f} ms"
+        print(line)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -369,6 +397,9 @@ def main():
     parser.add_argument("--cpu-window", type=float, default=30.0, help="idle seconds over which CPU is summed")
     parser.add_argument("--check-demo", action="store_true", help="also play the first track of the explorer")
     parser.add_argument("--verbose", action="store_true", help="echo the app's log")
+    parser.add_argument("--compare", metavar="PROGRAM",
+                        help="only the start-up times, for this build of the app (a copy of build/src/calyra "
+                             "from another tree) and the app taking turns with the floor")
     parser.add_argument("--first-track-y", type=int, default=200, help=argparse.SUPPRESS)
     argv = sys.argv[1:]
     args = parser.parse_args(argv)
@@ -380,7 +411,11 @@ def main():
         bench.start_display()
         bench.start_server()
         bench.sign_in()
-        times, floor_times, home_times = bench.first_frames(args.runs)
+        if args.compare:
+            compare(bench, args)
+            return
+        floor_times, firsts, homes = bench.first_frames(args.runs)
+        times, home_times = firsts[bench.app], homes[bench.app] if homes else None
         pss, cpu, tracks_asked, played = bench.idle()
         floor_pss, floor_cpu = bench.idle_floor()
     finally:
