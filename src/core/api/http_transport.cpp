@@ -1,11 +1,11 @@
 #include "core/api/http_transport.h"
 
 #include "core/api/http_failure.h"
+#include "core/reactive/next_emission.h"
 #include "core/utils/clock.h"
 #include "core/utils/media_urls.h"
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -165,7 +165,7 @@ QCoro::Task<HttpResponse> sendRequest(QNetworkAccessManager &network, HttpReques
             connectTimer.start(connectMs);
 
         if (!reply->isFinished())
-            co_await qCoro(reply.get(), &QNetworkReply::finished);
+            co_await nextEmission(reply.get(), &QNetworkReply::finished);
         connectTimer.stop();
         receiveTimer.stop();
 

@@ -2,9 +2,8 @@
 
 #include "core/audio/audio_errors.h"
 #include "core/audio/audio_load_waiter.h"
+#include "core/reactive/next_emission.h"
 #include "core/utils/clock.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <QRandomGenerator>
 
@@ -131,7 +130,7 @@ QCoro::Task<> AudioPlayer::loadItem(int index, Duration position)
     emitPlaybackEvent();
 
     if (waiter.outcome() == Outcome::Pending)
-        co_await qCoro(&waiter, &AudioLoadWaiter::settled);
+        co_await nextEmission(&waiter, &AudioLoadWaiter::settled);
     if (!self)
         throw AudioLoadInterrupted(QStringLiteral("The audio player was destroyed"));
     switch (waiter.outcome()) {

@@ -4,8 +4,7 @@
 #include "core/cast/cast_frame_reader.h"
 #include "core/cast/cast_frame_writer.h"
 #include "core/cast/cast_messages.h"
-
-#include <qcoro/qcorosignal.h>
+#include "core/reactive/next_emission.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -90,7 +89,7 @@ QCoro::Task<> CastChannel::open(QHostAddress address, quint16 port)
     m_socket->connectToHostEncrypted(host, port);
 
     QPointer<CastChannel> self(this);
-    co_await qCoro(outcome, &CastPendingReply::settled);
+    co_await nextEmission(outcome, &CastPendingReply::settled);
     const QString error = outcome->error();
     outcome->deleteLater();
     if (!self)
@@ -150,7 +149,7 @@ QCoro::Task<CastInbound> CastChannel::request(QString nameSpace, QString destina
     send(nameSpace, destination, payload);
 
     QPointer<CastChannel> self(this);
-    co_await qCoro(pending, &CastPendingReply::settled);
+    co_await nextEmission(pending, &CastPendingReply::settled);
     const QString error = pending->error();
     CastInbound reply = pending->reply();
     pending->deleteLater();

@@ -2,8 +2,8 @@
 
 #include "core/reactive/async_value.h"
 #include "core/reactive/data_source_base.h"
+#include "core/reactive/next_emission.h"
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <QPointer>
@@ -51,7 +51,7 @@ public:
         const auto progress = m_progress;
         const quint64 generation = load();
         while (!progress->disposed && progress->completed < generation)
-            co_await qCoro(progress.get(), &LoadProgress::changed);
+            co_await nextEmission(progress.get(), &LoadProgress::changed);
         if (progress->disposed)
             throw std::runtime_error("data source disposed");
         if (m_value.state() == AsyncValue<T>::State::Error)

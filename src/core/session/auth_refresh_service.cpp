@@ -2,11 +2,10 @@
 
 #include "core/api/http_client.h"
 #include "core/api/http_failure.h"
+#include "core/reactive/next_emission.h"
 #include "core/session/auth_session_tokens.h"
 #include "core/settings/settings_repository.h"
 #include "core/utils/clock.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <QJsonObject>
 #include <QPointer>
@@ -71,7 +70,7 @@ QCoro::Task<AuthRefreshResult> AuthRefreshService::refresh(bool force)
         run(flight, force);
     }
     if (!flight->result)
-        co_await qCoro(flight.get(), &RefreshFlight::finished);
+        co_await nextEmission(flight.get(), &RefreshFlight::finished);
     co_return *flight->result;
 }
 

@@ -1,12 +1,12 @@
 #include "features/catalog/cover_image_cache.h"
 
 #include "core/api/http_transport.h"
+#include "core/reactive/next_emission.h"
 #include "core/session/session_state.h"
 #include "core/settings/settings_repository.h"
 #include "core/utils/media_urls.h"
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 #include <QBuffer>
 #include <QImageReader>
@@ -103,7 +103,7 @@ QCoro::Task<QByteArray> CoverImageCache::encoded(QString address)
         fetch(address, pending, m_generation);
     }
     if (!pending->done)
-        co_await qCoro(pending.get(), &CoverLoad::finished);
+        co_await nextEmission(pending.get(), &CoverLoad::finished);
     if (pending->error)
         std::rethrow_exception(pending->error);
     // A copy: QCoro's co_return moves from a non-const lvalue, and others wait on the same load.

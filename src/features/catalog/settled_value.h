@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/reactive/data_source.h"
+#include "core/reactive/next_emission.h"
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -17,7 +17,7 @@ template<typename T>
 QCoro::Task<std::optional<T>> settledValue(std::shared_ptr<DataSource<T>> source)
 {
     while (source->loading())
-        co_await qCoro(source.get(), &DataSourceBase::stateChanged);
+        co_await nextEmission(source.get(), &DataSourceBase::stateChanged);
     if (source->hasError() || !source->value().value())
         co_return std::nullopt;
     co_return *source->value().value();

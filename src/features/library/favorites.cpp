@@ -1,8 +1,7 @@
 #include "features/library/favorites.h"
 
+#include "core/reactive/next_emission.h"
 #include "features/library/data/library_repository.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <QPointer>
 
@@ -64,7 +63,7 @@ QCoro::Task<> Favorites::untilLoaded()
             break;
         case AsyncValue<QList<Track>>::State::Loading: {
             ChangeWaiter waiter(this);
-            co_await qCoro(&waiter, &ChangeWaiter::changed);
+            co_await nextEmission(&waiter, &ChangeWaiter::changed);
             if (waiter.sourceGone())
                 throw disposed();
             waited = true;

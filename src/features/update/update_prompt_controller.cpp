@@ -1,10 +1,9 @@
 #include "features/update/update_prompt_controller.h"
 
 #include "core/reactive/data_source_base.h"
+#include "core/reactive/next_emission.h"
 #include "core/update/update_service.h"
 #include "core/update/update_verification_exception.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <QDesktopServices>
 
@@ -60,7 +59,7 @@ QCoro::Task<> UpdatePromptController::runStartupCheck(QObject *screen)
         self->m_offer = info;
         Q_EMIT self->promptChanged();
     }
-    const bool accepted = co_await qCoro(self.data(), &UpdatePromptController::promptClosed);
+    const bool accepted = co_await nextValue(self.data(), &UpdatePromptController::promptClosed);
     if (self && accepted && opened)
         self->downloadAndInstall(*info, asking, hadScreen);
 }
@@ -141,7 +140,7 @@ QCoro::Task<std::optional<QString>> UpdatePromptController::showDownloadDialog(U
     }
     self->m_error = failureText(error);
     Q_EMIT self->downloadChanged();
-    co_await qCoro(self.data(), &UpdatePromptController::downloadClosed);
+    co_await nextEmission(self.data(), &UpdatePromptController::downloadClosed);
     co_return std::nullopt;
 }
 
