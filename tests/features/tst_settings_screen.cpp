@@ -1,5 +1,6 @@
 #include "core/api/http_client_provider.h"
 #include "core/navigation/router.h"
+#include "core/reactive/next_emission.h"
 #include "core/session/auth_refresh_service.h"
 #include "core/session/session_state.h"
 #include "core/settings/settings_keys.h"
@@ -8,8 +9,6 @@
 #include "features/settings/settings_screen_controller.h"
 #include "support/await.h"
 #include "support/test_settings.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -56,7 +55,7 @@ struct Fixture
               {},
               [this](UpdateInfo info, UpdateProgress) -> QCoro::Task<QString> {
                   downloaded << info;
-                  co_await qCoro(&gate, &Gate::release);
+                  co_await nextEmission(&gate, &Gate::release);
                   co_return QStringLiteral("/tmp/calyra_update1/Calyra Setup.exe");
               },
               [this](const QUrl &url) {
@@ -73,7 +72,7 @@ struct Fixture
                                                [this]() -> QCoro::Task<std::optional<UpdateInfo>> {
                                                    ++checks;
                                                    if (holdCheck)
-                                                       co_await qCoro(&gate, &Gate::release);
+                                                       co_await nextEmission(&gate, &Gate::release);
                                                    if (checkFailure)
                                                        std::rethrow_exception(checkFailure);
                                                    co_return checkAnswer;
@@ -251,7 +250,7 @@ private Q_SLOTS:
         f.holdCheck = true;
         auto *page = new SettingsScreenController({*f.settings.repository, f.clients, f.session, f.router, f.themeMode,
                                                    f.updates, [&f]() -> QCoro::Task<std::optional<UpdateInfo>> {
-                                                       co_await qCoro(&f.gate, &Gate::release);
+                                                       co_await nextEmission(&f.gate, &Gate::release);
                                                        co_return record(false, std::nullopt);
                                                    }});
         auto checking = page->checkUpdate();

@@ -1,7 +1,6 @@
+#include "core/reactive/next_emission.h"
 #include "features/bootstrap/splash_controller.h"
 #include "support/await.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -30,7 +29,7 @@ QCoro::Task<> passThrough(Gate *gate, QStringList *log, QString name)
 {
     log->append(name + QStringLiteral(" started"));
     if (!gate->open)
-        co_await qCoro(gate, &Gate::opened);
+        co_await nextEmission(gate, &Gate::opened);
     log->append(name + QStringLiteral(" done"));
 }
 

@@ -1,9 +1,8 @@
+#include "core/reactive/next_emission.h"
 #include "core/update/update_verification_exception.h"
 #include "features/update/update_prompt_controller.h"
 #include "support/await.h"
 #include "support/fake_server.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -47,7 +46,7 @@ struct Fixture
             [this](UpdateInfo, UpdateProgress progress) -> QCoro::Task<QString> {
                 ++downloads;
                 onProgress = std::move(progress);
-                co_await qCoro(&gate, &Gate::release);
+                co_await nextEmission(&gate, &Gate::release);
                 if (downloadFailure)
                     std::rethrow_exception(downloadFailure);
                 co_return QStringLiteral("/tmp/calyra_update1/f.exe");

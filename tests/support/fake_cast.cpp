@@ -1,9 +1,8 @@
 #include "support/fake_cast.h"
 
 #include "core/cast/cast_error.h"
+#include "core/reactive/next_emission.h"
 #include "core/utils/clock.h"
-
-#include <qcoro/qcorosignal.h>
 
 namespace calyra::test {
 
@@ -66,7 +65,7 @@ QCoro::Task<std::unique_ptr<CastSession>> FakeCastService::connectTo(CastDevice 
 {
     connects << device;
     if (holdConnects)
-        co_await qCoro(this, &FakeCastService::connectsReleased);
+        co_await nextEmission(this, &FakeCastService::connectsReleased);
     else
         co_await Clock::sleep(std::chrono::milliseconds(0));
     if (connectFailure)
