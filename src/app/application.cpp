@@ -11,8 +11,8 @@
 #include "app/window_placement.h"
 #include "core/audio/calyra_audio_handler.h"
 #include "core/audio/mpv_backend.h"
+#include "core/reactive/next_emission.h"
 #include "core/settings/keychain_secret_store.h"
-#include "core/settings/pending_result.h"
 #include "core/settings/preference_store.h"
 #include "core/settings/settings_repository.h"
 #include "features/catalog/cover_image_cache.h"
@@ -42,18 +42,6 @@ Q_LOGGING_CATEGORY(lcStartup, "calyra.startup", QtWarningMsg)
 // How long the settings and keyring read waits for the first frame: a window that draws nothing
 // (minimised at start, no display to speak of) holds the start-up up no longer.
 constexpr std::chrono::milliseconds firstFrameWait{250};
-
-// Completes once the window has put its first frame on screen, or after `limit`. Not a signal
-// awaiter: the window may swap a second frame before the first one's queued call has run.
-QCoro::Task<> firstFrameOf(QQuickWindow *window, QObject *context, std::chrono::milliseconds limit)
-{
-    auto shown = std::make_shared<PendingResult<bool>>();
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, context, [shown] { shown->setValue(true); },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    QTimer::singleShot(limit, context, [shown] { shown->setValue(false); });
-    co_await *shown;
-}
 
 // Through the cover cache the screens use, so a cover they show is not fetched again.
 QCoro::Task<QByteArray> sharedCoverBytes(QPointer<CoverSources> covers, QString address)
@@ -124,13 +112,6 @@ bool Application::showWindow()
             },
             Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     }
-    if (quickWindow) {
-        // Queued: the signal may come from the render thread.
-        connect(
-            quickWindow, &QQuickWindow::frameSwapped, window,
-            [window] { QMetaObject::invokeMethod(window, "warmFirstScreens"); },
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    }
     FrameLog::attach(quickWindow);
     showMainWindow(window);
     return true;
@@ -141,9 +122,12 @@ QCoro::Task<bool> Application::start()
     if (!showWindow())
         co_return false;
     // Loading the keyring's library and starting its read take the UI thread a few ms, which came
-    // before the first frame; the read's answer waited for that frame anyway.
-    if (auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()))
-        co_await firstFrameOf(window, this, firstFrameWait);
+    // before the first frame; the read's answer waited for that frame anyway. Meanwhile the QML
+    // loader thread reads the first screens' types, which would hold up the first frame sooner.
+    if (auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst())) {
+        co_await nextEmission(window, &QQuickWindow::frameSwapped, firstFrameWait);
+        QMetaObject::invokeMethod(window, "warmFirstScreens");
+    }
 
     // Not registered with any system media service: its state serves our own screens.
     // CALYRA_AUDIO_OUTPUT picks mpv's audio output ("null" on machines without sound).

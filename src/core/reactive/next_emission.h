@@ -5,7 +5,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <type_traits>
 
@@ -27,6 +29,18 @@ QCoro::Task<> nextEmission(Sender *sender, void (Base::*signal)(Args...))
         sender, signal, sender, [emitted](const std::decay_t<Args> &...) { emitted->setValue(true); },
         Qt::SingleShotConnection);
     co_await *emitted;
+}
+
+// As above, or after `limit` without it: true when the signal came.
+template<typename Sender, typename Base, typename... Args>
+QCoro::Task<bool> nextEmission(Sender *sender, void (Base::*signal)(Args...), std::chrono::milliseconds limit)
+{
+    auto emitted = std::make_shared<PendingResult<bool>>();
+    QObject::connect(
+        sender, signal, sender, [emitted](const std::decay_t<Args> &...) { emitted->setValue(true); },
+        Qt::SingleShotConnection);
+    QTimer::singleShot(limit, sender, [emitted] { emitted->setValue(false); });
+    co_return co_await *emitted;
 }
 
 // The value `signal`, a signal with one argument, carries at its next emission by `sender`.

@@ -58,6 +58,19 @@ private Q_SLOTS:
         QCOMPARE(test::await(std::move(answer)), true);
     }
 
+    void withALimitTellsWhetherTheSignalCame()
+    {
+        Emitter emitter;
+        auto came = nextEmission(&emitter, &Emitter::pinged, std::chrono::milliseconds(5000));
+        Q_EMIT emitter.pinged();
+        QCOMPARE(test::await(std::move(came)), true);
+
+        auto silent = nextEmission(&emitter, &Emitter::pinged, std::chrono::milliseconds(20));
+        QCOMPARE(test::await(std::move(silent)), false);
+        Q_EMIT emitter.pinged(); // too late: reaches nothing
+        QCOMPARE(emitter.pingListeners(), 0);
+    }
+
     void aSignalFromAnotherThreadResumesTheWaitersThread()
     {
         Emitter emitter;
