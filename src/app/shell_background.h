@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace calyra {
 
 // The shell's backdrop: a radial gradient from near the top right, in the dark or light pair
-// of colours. Repaints only when resized or switched.
-class ShellBackground : public QQuickPaintedItem
+// of colours. Redrawn only when resized or switched.
+class ShellBackground : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,9 +20,8 @@ public:
     [[nodiscard]] bool dark() const { return m_dark; }
     void setDark(bool dark);
 
-    void paint(QPainter *painter) override;
-
 protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 Q_SIGNALS:
@@ -30,6 +29,7 @@ Q_SIGNALS:
 
 private:
     bool m_dark = true;
+    bool m_stale = true; // the drawing no longer matches the size or the colours
 };
 
 } // namespace calyra

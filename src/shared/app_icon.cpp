@@ -1,16 +1,19 @@
 #include "shared/app_icon.h"
 
-#include "app/icon_painter.h"
-#include "shared/cast_icon_painter.h"
-#include "shared/media_icon_painter.h"
+#include "shared/icon_textures.h"
+#include "shared/shared_texture_node.h"
 
-#include <QPainter>
+#include <QQuickWindow>
+#include <QSGTexture>
+
+#include <cmath>
 
 namespace calyra {
 
 AppIcon::AppIcon(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
+    setFlag(ItemHasContents);
     setImplicitSize(24, 24);
     setAntialiasing(true);
 }
@@ -33,11 +36,32 @@ void AppIcon::setColor(const QColor &color)
     update();
 }
 
-void AppIcon::paint(QPainter *painter)
+void AppIcon::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    const QRectF bounds = boundingRect();
-    if (!paintMediaIcon(*painter, m_name, m_color, bounds) && !paintCastIcon(*painter, m_name, m_color, bounds))
-        paintIcon(*painter, m_name, m_color, bounds);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void AppIcon::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
+}
+
+QSGNode *AppIcon::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    auto texture = iconTexture(window(), m_name, m_color, pixels, ratio);
+    if (!texture) {
+        delete oldNode;
+        return nullptr;
+    }
+    auto *node = oldNode ? static_cast<SharedTextureNode *>(oldNode) : new SharedTextureNode(window());
+    node->show(std::move(texture), QRectF(0, 0, pixels.width() / ratio, pixels.height() / ratio), smooth());
+    return node;
 }
 
 } // namespace calyra

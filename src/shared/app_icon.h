@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -9,8 +9,8 @@ namespace calyra {
 
 // A single-colour icon, sized by the item: the media set (media_icon_painter.h) for transport,
 // favourites, playlists and albums, the application's own set (icon_painter.h) for the rest.
-// Repaints only when its name, colour or size changes.
-class AppIcon : public QQuickPaintedItem
+// Items showing the same icon at the same size and colour share one drawing of it.
+class AppIcon : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,11 +27,14 @@ public:
     [[nodiscard]] QColor color() const { return m_color; }
     void setColor(const QColor &color);
 
-    void paint(QPainter *painter) override;
-
 Q_SIGNALS:
     void nameChanged();
     void colorChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     QString m_name;

@@ -22,15 +22,20 @@ Rectangle {
         name: "AppIcon"
         when: windowShown
 
-        function redPixels(image) {
+        function pixelsLike(image, red, blue) {
             let count = 0
             for (let x = 0; x < image.width; ++x) {
                 for (let y = 0; y < image.height; ++y) {
-                    if (image.red(x, y) > 200 && image.green(x, y) < 100)
+                    if ((image.red(x, y) > 200) === red && (image.blue(x, y) > 200) === blue
+                            && image.green(x, y) < 100)
                         ++count
                 }
             }
             return count
+        }
+
+        function redPixels(image) {
+            return pixelsLike(image, true, false)
         }
 
         function test_drawsEitherSet_data() {
@@ -48,6 +53,24 @@ Rectangle {
             verify(icon)
             waitForRendering(icon)
             compare(redPixels(grabImage(icon)) > 20, data.drawn)
+        }
+    
+        // Icons of one name share their drawing: a change of colour or size must not show the old one.
+        function test_followsColourAndSize() {
+            const first = createTemporaryObject(iconComponent, root, { name: "home_rounded" })
+            const second = createTemporaryObject(iconComponent, root, { name: "home_rounded", x: 60 })
+            waitForRendering(second)
+            second.color = "blue"
+            waitForRendering(second)
+            verify(pixelsLike(grabImage(second), false, true) > 20)
+            compare(redPixels(grabImage(second)), 0)
+            verify(redPixels(grabImage(first)) > 20)
+
+            const before = redPixels(grabImage(first))
+            first.width = 96
+            first.height = 96
+            waitForRendering(first)
+            verify(redPixels(grabImage(first)) > 3 * before)
         }
     }
 }
