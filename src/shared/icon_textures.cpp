@@ -64,8 +64,8 @@ QImage drawIcon(const QString &name, const QColor &color, QSize pixels, qreal pi
 
 } // namespace
 
-std::shared_ptr<QSGTexture> iconTexture(QQuickWindow *window, const QString &name, const QColor &color,
-                                        QSize pixels, qreal pixelRatio)
+std::shared_ptr<QSGTexture> iconTexture(QQuickWindow *window, const QString &name, const QColor &color, QSize pixels,
+                                        qreal pixelRatio)
 {
     if (!window || pixels.isEmpty() || name.isEmpty())
         return {};

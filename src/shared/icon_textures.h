@@ -14,7 +14,7 @@ namespace calyra {
 // An icon drawn once per window, name, colour and pixel size, and shared by every item that
 // shows it: a screen shows the same few icons many times over. Null for an unknown name or an
 // empty size. Call it where the window's scene graph is updated (updatePaintNode).
-[[nodiscard]] std::shared_ptr<QSGTexture> iconTexture(QQuickWindow *window, const QString &name,
-                                                      const QColor &color, QSize pixels, qreal pixelRatio);
+[[nodiscard]] std::shared_ptr<QSGTexture> iconTexture(QQuickWindow *window, const QString &name, const QColor &color,
+                                                      QSize pixels, qreal pixelRatio);
 
 } // namespace calyra

@@ -2,6 +2,7 @@
 #include "core/settings/memory_secret_store.h"
 #include "core/settings/pending_result.h"
 #include "core/settings/preference_store.h"
+#include "core/settings/secret_service_reader.h"
 #include "core/utils/clock.h"
 #include "support/await.h"
 
@@ -333,6 +334,33 @@ private Q_SLOTS:
         QVERIFY(reopened->secretsPersistent());
         QCOMPARE(reopened->getString(QStringLiteral("auth_token")), std::nullopt);
         QCOMPARE(reopened->getString(QStringLiteral("refresh_token")), std::nullopt);
+    }
+
+    // The bus reader must find exactly what the library filed, under the library's own attributes.
+    void keyringTextsAreFoundStraightOnTheBus()
+    {
+        const QString service = QStringLiteral("Calyra test %1")
+                                    .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        KeychainSecretStore library(service);
+        try {
+            test::await(library.write(QStringLiteral("auth_token"), QStringLiteral("jeton é ü 🎵")), 3000);
+        } catch (const std::exception &) {
+            QSKIP("no system keyring answers here (run under dbus-run-session with gnome-keyring)");
+        }
+        SecretServiceReader reader(QDBusConnection::sessionBus());
+        auto find = [&](const QString &inService, const QString &key) {
+            return test::await(reader.find(inService, key), 3000);
+        };
+        QCOMPARE(find(service, QStringLiteral("auth_token")), QStringLiteral("jeton é ü 🎵"));
+        QCOMPARE(find(service, QStringLiteral("refresh_token")), std::nullopt);
+        QCOMPARE(find(service + QStringLiteral(" other"), QStringLiteral("auth_token")), std::nullopt);
+
+        test::await(library.write(QStringLiteral("auth_token"), QStringLiteral("second")), 3000);
+        QCOMPARE(find(service, QStringLiteral("auth_token")), QStringLiteral("second")); // its session again
+        QCOMPARE(test::await(library.read(QStringLiteral("auth_token")), 3000), QStringLiteral("second"));
+        test::await(library.remove(QStringLiteral("auth_token")), 3000);
+        QCOMPARE(find(service, QStringLiteral("auth_token")), std::nullopt);
+        QCOMPARE(test::await(library.read(QStringLiteral("auth_token")), 3000), std::nullopt);
     }
 };
 
