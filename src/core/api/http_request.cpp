@@ -1,13 +1,10 @@
 #include "core/api/http_request.h"
 
-#include <QRegularExpression>
-
 namespace calyra {
 
 QString joinUrl(const QString &baseUrl, const QString &path)
 {
-    static const QRegularExpression absolute(QStringLiteral("^https?:"));
-    if (absolute.match(path).hasMatch())
+    if (path.startsWith(QLatin1String("http:")) || path.startsWith(QLatin1String("https:")))
         return path;
     QString url = baseUrl + path;
     const auto parts = url.split(QStringLiteral(":/"));

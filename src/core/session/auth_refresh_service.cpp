@@ -9,7 +9,6 @@
 
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
 
 #include <optional>
 
@@ -37,9 +36,9 @@ QJsonObject refreshBody(const QString &refreshToken)
 
 QString normalizedBaseUrl(const QString &url)
 {
-    static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
     QString base = url.trimmed();
-    base.remove(trailingSlashes);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
     if (!base.startsWith(QLatin1String("http://")) && !base.startsWith(QLatin1String("https://")))
         base.prepend(QLatin1String("https://"));
     return base;

@@ -39,8 +39,9 @@ QDBusArgument attributes(const QString &service, const QString &key)
 {
     QDBusArgument map;
     map.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
-    const std::pair<QString, QString> entries[] = {
-        {QStringLiteral("user"), key}, {QStringLiteral("server"), service}, {QStringLiteral("type"), QStringLiteral("plaintext")}};
+    const std::pair<QString, QString> entries[] = {{QStringLiteral("user"), key},
+                                                   {QStringLiteral("server"), service},
+                                                   {QStringLiteral("type"), QStringLiteral("plaintext")}};
     for (const auto &[name, value] : entries) {
         map.beginMapEntry();
         map << name << value;
