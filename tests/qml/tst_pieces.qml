@@ -107,7 +107,7 @@ Item {
 
         function test_removeButtonOnlyWhenGivenAndRunsOnlyRemove() {
             const source = loadedTracks([{ id: "t1", title: "Song" }])
-            compare(findChild(tile(source, 0), "removeButton").visible, false)
+            compare(findChild(tile(source, 0), "removeButton"), null)
 
             const row = tile(source, 0, { removable: true })
             const remove = findChild(row, "removeButton")

@@ -89,20 +89,25 @@ ItemDelegate {
             }
         }
 
-        ToolButton {
-            objectName: "removeButton"
-            visible: tile.removable
-            implicitWidth: 40
-            implicitHeight: 40
-            onClicked: tile.removeRequested()
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Retirer de la playlist")
+        // Built on playlist pages only: a button in every row of every other list costs its weight
+        // for nothing.
+        Loader {
+            active: tile.removable
+            visible: active
+            sourceComponent: ToolButton {
+                objectName: "removeButton"
+                implicitWidth: 40
+                implicitHeight: 40
+                onClicked: tile.removeRequested()
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Retirer de la playlist")
 
-            contentItem: AppIcon {
-                implicitWidth: 20
-                implicitHeight: 20
-                name: "remove_circle_outline_rounded"
-                color: App.theme.onSurface
+                contentItem: AppIcon {
+                    implicitWidth: 20
+                    implicitHeight: 20
+                    name: "remove_circle_outline_rounded"
+                    color: App.theme.onSurface
+                }
             }
         }
 
