@@ -18,8 +18,9 @@ const QString kService = QStringLiteral("org.freedesktop.secrets");
 const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
 const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
 const QString kItemInterface = QStringLiteral("org.freedesktop.Secret.Item");
-// A keyring waiting on its user is the library's to handle; this side does not wait for it.
-constexpr int kCallTimeoutMs = 2000;
+// Short beside the store's own limit (3 s): a keyring still being started by the bus, or waiting
+// on its user, is the library's to handle, and the library needs time left for it.
+constexpr int kCallTimeoutMs = 1000;
 
 QCoro::Task<QDBusMessage> call(QDBusConnection bus, QDBusMessage message)
 {
