@@ -98,7 +98,7 @@ ItemDelegate {
                 objectName: "removeButton"
                 implicitWidth: 40
                 implicitHeight: 40
-                onClicked: tile.removeRequested()
+                onClicked: tile.removeRequested() // qmllint disable unqualified
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("Retirer de la playlist")
 
