@@ -4,7 +4,6 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
@@ -35,7 +34,8 @@ QDBusMessage serviceCall(const QString &method)
     return QDBusMessage::createMethodCall(kService, kServicePath, kServiceInterface, method);
 }
 
-// The attributes the library files a text under: the key as "user", the service as "server".
+// The attributes the library files a text under: the key as "user", the service as "server", and
+// "plaintext" as its type (what it stored otherwise is for it to decode).
 QDBusArgument attributes(const QString &service, const QString &key)
 {
     QDBusArgument map;
@@ -112,8 +112,10 @@ QCoro::Task<std::optional<QString>> SecretServiceReader::find(QString service, Q
                                                       QStringLiteral("GetSecret"));
     get << QVariant::fromValue(*opened);
     const QDBusMessage secret = co_await call(m_bus, get);
-    if (!answered(secret, 1) || !secret.arguments().at(0).canConvert<QDBusArgument>())
+    if (!answered(secret, 1) || !secret.arguments().at(0).canConvert<QDBusArgument>()) {
+        m_session.reset(); // a keyring started again since knows it no more
         co_return std::nullopt;
+    }
     // (session, parameters, value, content type)
     const auto fields = secret.arguments().at(0).value<QDBusArgument>();
     if (fields.currentSignature() != QLatin1String("(oayays)"))
