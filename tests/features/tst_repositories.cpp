@@ -108,6 +108,8 @@ private Q_SLOTS:
         await(r.catalog.getTracks());
         QCOMPARE(await(r.catalog.getTracks()).first().id(), QStringLiteral("t1"));
         QCOMPARE(r.h.server.count("GET", kTracks), 2);
+        // Handing the stored list out does not use it up.
+        QCOMPARE(await(r.catalog.getTracks()).size(), 1);
     }
 
     void singleTrackFallsBackToTheStoredTrack()

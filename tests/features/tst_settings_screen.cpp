@@ -75,7 +75,8 @@ struct Fixture
                                                        co_await nextEmission(&gate, &Gate::release);
                                                    if (checkFailure)
                                                        std::rethrow_exception(checkFailure);
-                                                   co_return checkAnswer;
+                                                   co_return std::optional<UpdateInfo>(
+                                                       checkAnswer); // a copy: QCoro 0.8 moves from lvalues
                                                }});
     }
 

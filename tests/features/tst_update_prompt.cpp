@@ -41,7 +41,7 @@ struct Fixture
             [this]() -> QCoro::Task<std::optional<UpdateInfo>> {
                 if (checkFails)
                     throw std::runtime_error("store down");
-                co_return checkAnswer;
+                co_return std::optional<UpdateInfo>(checkAnswer); // a copy: QCoro 0.8 moves from lvalues
             },
             [this](UpdateInfo, UpdateProgress progress) -> QCoro::Task<QString> {
                 ++downloads;

@@ -27,8 +27,9 @@ QCoro::Task<QList<Track>> loadTracks(HttpClientProvider *clients, std::shared_pt
     } catch (...) {
         failure = std::current_exception();
     }
+    // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty the stored list.
     if (*last && !(*last)->isEmpty())
-        co_return **last;
+        co_return QList<Track>(**last);
     std::rethrow_exception(failure);
 }
 
