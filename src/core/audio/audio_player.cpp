@@ -370,8 +370,8 @@ void AudioPlayer::onFileEnded(AudioBackend::FileId id, AudioEndReason reason, co
             m_currentFile.reset();
             m_seekTarget.reset();
             setProcessingState(ProcessingState::Idle);
-            if (m_pendingLoad && m_pendingFile == id)
-                m_pendingLoad->settle(Outcome::Failed, error);
+            if (AudioLoadWaiter *load = openLoadFor(id))
+                load->settle(Outcome::Failed, error);
             else
                 Q_EMIT errorOccurred(error);
             emitPlaybackEvent();
@@ -394,6 +394,13 @@ void AudioPlayer::onFileEnded(AudioBackend::FileId id, AudioEndReason reason, co
     finishCurrentItem();
 }
 
+AudioLoadWaiter *AudioPlayer::openLoadFor(AudioBackend::FileId id) const
+{
+    if (!m_pendingLoad || m_pendingFile != id || m_pendingLoad->outcome() != Outcome::Pending)
+        return nullptr;
+    return m_pendingLoad.data();
+}
+
 void AudioPlayer::stopForMissingOutput(AudioBackend::FileId id, const QString &error)
 {
     m_outputFailed = true;
@@ -404,8 +411,8 @@ void AudioPlayer::stopForMissingOutput(AudioBackend::FileId id, const QString &e
         m_playing = false;
         Q_EMIT playingChanged();
     }
-    if (m_pendingLoad && m_pendingFile == id)
-        m_pendingLoad->settle(Outcome::NoOutput, error);
+    if (AudioLoadWaiter *load = openLoadFor(id))
+        load->settle(Outcome::NoOutput, error);
     else
         Q_EMIT errorOccurred(error);
     emitPlaybackEvent();

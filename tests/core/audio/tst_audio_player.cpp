@@ -234,6 +234,23 @@ private Q_SLOTS:
         QCOMPARE(f.player.processingState(), ProcessingState::Ready);
     }
 
+    // The output is lost between the load's settling and its caller's resuming: the load
+    // succeeded, so the loss is reported once, as an error.
+    void outputLostRightAfterTheLoadSettledIsReported()
+    {
+        Fixture f;
+        QSignalSpy errors(&f.player, &AudioPlayer::errorOccurred);
+        // Connected after the player: runs once the player has settled the load.
+        QObject::connect(
+            &f.backend, &AudioBackend::fileLoaded, &f.backend,
+            [&f] { f.backend.failCurrent(QStringLiteral("no output"), AudioEndReason::NoOutput); },
+            Qt::SingleShotConnection);
+        await(f.player.setSources(sources(2), 0));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("no output"));
+        QCOMPARE(f.player.processingState(), ProcessingState::Idle);
+    }
+
     void newerLoadInterruptsAnOlderOne()
     {
         Fixture f;
