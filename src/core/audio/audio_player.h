@@ -155,10 +155,10 @@ private:
     void onDurationChanged();
 
     void takeOverNext();
-    // The engine has no audio output: stop and stay stopped until the next load.
     // The load under way for `id` while its outcome is open. A load already settled may not have
     // resumed its caller yet: a failure after that is the listener's to hear, not the load's.
     [[nodiscard]] AudioLoadWaiter *openLoadFor(AudioBackend::FileId id) const;
+    // The engine has no audio output: stop and stay stopped until the next load.
     void stopForMissingOutput(AudioBackend::FileId id, const QString &error);
     // Lets go of the files given to the engine and of any seek waiting on them.
     void forgetFiles();

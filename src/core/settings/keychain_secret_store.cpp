@@ -58,8 +58,6 @@ KeychainSecretStore::KeychainSecretStore(QString service)
         m_reader = std::make_shared<SecretServiceReader>(QDBusConnection::sessionBus());
 }
 
-KeychainSecretStore::~KeychainSecretStore() = default;
-
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
 {
     // Copies: the store may be gone by the time the keyring answers.

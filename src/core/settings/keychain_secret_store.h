@@ -6,18 +6,17 @@
 
 namespace calyra {
 
+class SecretServiceReader;
+
 // Secrets in the system keyring through qtkeychain (Secret Service on Linux, Credential Manager on
 // Windows). Never falls back to a plain file. A call can hang while the keyring waits for the user
 // to unlock it: callers bound every call with a time-out. On Linux a read is first looked up
 // straight on the session bus (SecretServiceReader), unless the library has work of this store
 // still under way.
-class SecretServiceReader;
-
 class KeychainSecretStore : public SecretStore
 {
 public:
     explicit KeychainSecretStore(QString service = QStringLiteral("Calyra"));
-    ~KeychainSecretStore() override;
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
