@@ -14,6 +14,7 @@
 #include "support/fake_server.h"
 #include "support/test_audio.h"
 #include "support/test_settings.h"
+#include "support/test_tracks.h"
 
 #include <mpv/client.h>
 
@@ -38,11 +39,7 @@ const QString streamPrefix = QStringLiteral("/api/calyra/apps/v2/stream/");
 
 Track track(const QString &id)
 {
-    Track::Fields fields;
-    fields.id = id;
-    fields.title = id;
-    fields.durationMs = trackMs;
-    return Track(fields);
+    return test::makeTrack(id, [](Track::Fields &fields) { fields.durationMs = trackMs; });
 }
 
 // "First audio" is the moment mpv's playback clock (time-pos) stood at zero with the file playing.
@@ -187,18 +184,12 @@ GapResult measureGap(CalyraAudioHandler &handler, Player &player)
     return result;
 }
 
-void print(const char *label, const Spread &summary)
-{
-    std::printf("  %-34s median %7.1f ms   min %7.1f ms   max %7.1f ms\n", label, summary.median, summary.min,
-                summary.max);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 20;
+    const int runs = runsArgument(argc, argv, 20);
 
     // The server gets its own thread, so that libmpv alone can block the main thread.
     const QByteArray wav = test::testWav(trackMs);
@@ -286,9 +277,9 @@ int main(int argc, char **argv)
     std::printf("First audio (when mpv's playback clock stood at 0) of a %d ms WAV from 127.0.0.1,\n"
                 "%d interleaved runs each, ao=null:\n",
                 trackMs, runs);
-    print("libmpv alone: loadfile", bareSummary);
-    print("Player::playFromQueue", playerSummary);
-    print("MpvBackend::load + play", spread(backendTimes));
+    printSpread("libmpv alone: loadfile", bareSummary);
+    printSpread("Player::playFromQueue", playerSummary);
+    printSpread("MpvBackend::load + play", spread(backendTimes));
     std::printf("  ratio of medians, Player / libmpv   %.2fx\n", playerSummary.median / bareSummary.median);
     std::printf("Opening libmpv and setting up the first engine, once per run of the app: %.1f ms\n", engineSetUpMs);
 

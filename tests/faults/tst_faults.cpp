@@ -11,6 +11,7 @@
 #include "support/await.h"
 #include "support/fake_audio_backend.h"
 #include "support/test_audio.h"
+#include "support/test_tracks.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -62,16 +63,6 @@ QString outcomeOf(QCoro::Task<HttpResponse> task)
 FakeResponse tracksAnswer()
 {
     return FakeResponse::envelope(QJsonArray{1, 2, 3});
-}
-
-Track track(const QString &id)
-{
-    Track::Fields fields;
-    fields.id = id;
-    fields.title = id.toUpper();
-    fields.artist = QStringLiteral("Artist");
-    fields.durationMs = 1000;
-    return Track(fields);
 }
 
 MediaItem mediaItem(const QString &id)
@@ -288,8 +279,8 @@ private Q_SLOTS:
 
         QStringList messages;
         try {
-            await(player.playFromQueue({track(QStringLiteral("t1")), track(QStringLiteral("t2")),
-                                        track(QStringLiteral("t3"))},
+            await(player.playFromQueue({makeTrack(QStringLiteral("t1")), makeTrack(QStringLiteral("t2")),
+                                        makeTrack(QStringLiteral("t3"))},
                                        0));
         } catch (const std::exception &e) {
             messages << QString::fromUtf8(e.what());

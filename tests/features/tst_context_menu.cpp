@@ -5,6 +5,7 @@
 #include "features/library/track_context_menu.h"
 #include "support/api_harness.h"
 #include "support/await.h"
+#include "support/test_tracks.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,11 +40,7 @@ QJsonArray tracksJson(const QStringList &ids)
 
 Track track(const QString &id, std::optional<QString> album = std::nullopt)
 {
-    Track::Fields fields;
-    fields.id = id;
-    fields.title = id.toUpper();
-    fields.album = std::move(album);
-    return Track(fields);
+    return makeTrack(id, [&](Track::Fields &fields) { fields.album = std::move(album); });
 }
 
 struct Fixture

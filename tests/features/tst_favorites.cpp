@@ -3,6 +3,7 @@
 #include "features/library/favorites.h"
 #include "support/api_harness.h"
 #include "support/await.h"
+#include "support/test_tracks.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,11 +29,7 @@ QJsonArray trackList(const QStringList &ids)
 
 Track track(const QString &id, bool favorite = false)
 {
-    Track::Fields fields;
-    fields.id = id;
-    fields.title = id.toUpper();
-    fields.isFavorite = favorite;
-    return Track(fields);
+    return makeTrack(id, [&](Track::Fields &fields) { fields.isFavorite = favorite; });
 }
 
 QStringList ids(const Favorites &favorites)

@@ -11,6 +11,7 @@
 #include "support/api_harness.h"
 #include "support/await.h"
 #include "support/fake_audio_backend.h"
+#include "support/test_tracks.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -30,13 +31,10 @@ const QString kAuthorization = QStringLiteral("Authorization");
 
 Track track(const QString &id, OptionalText streamUrl = std::nullopt)
 {
-    Track::Fields fields;
-    fields.id = id;
-    fields.title = id.toUpper();
-    fields.artist = QStringLiteral("Artist");
-    fields.streamUrl = std::move(streamUrl);
-    fields.durationMs = 180000;
-    return Track(fields);
+    return makeTrack(id, [&](Track::Fields &fields) {
+        fields.streamUrl = std::move(streamUrl);
+        fields.durationMs = 180000;
+    });
 }
 
 struct Fixture

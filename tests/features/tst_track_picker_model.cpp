@@ -1,26 +1,19 @@
 #include "features/library/track_picker_model.h"
+#include "support/test_tracks.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
 
 using namespace calyra;
+using namespace calyra::test;
 
 namespace {
-
-Track track(const QString &id)
-{
-    Track::Fields fields;
-    fields.id = id;
-    fields.title = QStringLiteral("Title ") + id;
-    fields.artist = QStringLiteral("Artist ") + id;
-    return Track(fields);
-}
 
 QList<Track> catalogue(const QStringList &ids)
 {
     QList<Track> list;
     for (const QString &id : ids)
-        list.append(track(id));
+        list.append(makeTrack(id));
     return list;
 }
 
@@ -105,4 +98,5 @@ private Q_SLOTS:
 };
 
 CALYRA_TEST_GUILESS_MAIN(TrackPickerModelTest)
+#include "support/test_tracks.h"
 #include "tst_track_picker_model.moc"

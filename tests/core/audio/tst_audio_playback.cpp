@@ -7,6 +7,7 @@
 #include "support/fake_server.h"
 #include "support/test_audio.h"
 #include "support/test_settings.h"
+#include "support/test_tracks.h"
 
 #include <QTest>
 
@@ -19,16 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kStreamPrefix = QStringLiteral("/api/calyra/apps/v2/stream/");
-
-Track track(const QString &id)
-{
-    Track::Fields fields;
-    fields.id = id;
-    fields.title = id.toUpper();
-    fields.artist = QStringLiteral("Artist");
-    fields.durationMs = 1000;
-    return Track(fields);
-}
 
 // mpv opening a stream asks for all of it; the engine's own status check asks for one byte.
 bool opensTheStream(const RecordedRequest &request)
@@ -104,7 +95,7 @@ private Q_SLOTS:
     {
         serveAfterFailures(QStringLiteral("t1"), 2, 503);
 
-        await(m_player->playFromQueue({track(QStringLiteral("t1"))}, 0));
+        await(m_player->playFromQueue({makeTrack(QStringLiteral("t1"))}, 0));
 
         const QList<RecordedRequest> attempts = opens(QStringLiteral("t1"));
         QCOMPARE(attempts.size(), 3);
@@ -128,7 +119,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(bool, single);
         serveAfterFailures(QStringLiteral("t1"), 3, status);
-        const Track t1 = track(QStringLiteral("t1"));
+        const Track t1 = makeTrack(QStringLiteral("t1"));
 
         QString error;
         try {
@@ -160,7 +151,7 @@ private Q_SLOTS:
                 secondRequestedWhenFirstEnded = int(opens(QStringLiteral("t2")).size());
         });
 
-        await(m_player->playFromQueue({track(QStringLiteral("t1")), track(QStringLiteral("t2"))}, 0));
+        await(m_player->playFromQueue({makeTrack(QStringLiteral("t1")), makeTrack(QStringLiteral("t2"))}, 0));
         QCOMPARE(m_handler->mediaItem()->id, QStringLiteral("t1"));
 
         QTRY_COMPARE_WITH_TIMEOUT(m_handler->playbackState().processingState, ProcessingState::Completed, 10000);

@@ -1,26 +1,25 @@
 #include "core/models/album_list_model.h"
 #include "core/models/playlist_list_model.h"
 #include "core/models/track_list_model.h"
+#include "support/test_tracks.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace calyra;
+using namespace calyra::test;
 
 namespace {
 
 Track track(const QString &id, qint64 durationMs, std::optional<QString> album = std::nullopt)
 {
-    Track::Fields fields;
-    fields.id = id;
-    fields.title = id.toUpper();
-    fields.artist = QStringLiteral("Artist");
-    fields.album = std::move(album);
-    fields.coverFile = QStringLiteral("c.jpg");
-    fields.durationMs = durationMs;
-    fields.isFavorite = id == QLatin1String("fav");
-    return Track(fields);
+    return makeTrack(id, [&](Track::Fields &fields) {
+        fields.album = std::move(album);
+        fields.coverFile = QStringLiteral("c.jpg");
+        fields.durationMs = durationMs;
+        fields.isFavorite = id == QLatin1String("fav");
+    });
 }
 
 Album album(const QString &id, const QString &title, qint64 durationMs, QList<Track> tracks)
