@@ -77,7 +77,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("calyra.cast.session.debug=false\ncalyra.cast.session.info=false"));
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
+    const int runs = runsArgument(argc, argv, 15);
 
     FakeServer server;
     const QByteArray audio(4 * 1024 * 1024, 'a');
@@ -104,13 +104,9 @@ int main(int argc, char **argv)
     }
 
     std::printf("Connect to a fake receiver on 127.0.0.1 and load one track, %d runs (median, min-max):\n", runs);
-    const auto print = [](const char *what, const std::vector<double> &values) {
-        const Spread s = spread(values);
-        std::printf("  %-58s %7.2f ms (%.2f-%.2f)\n", what, s.median, s.min, s.max);
-    };
-    print("connect -> session open (TLS, CONNECT, LAUNCH, app CONNECT)", connected);
-    print("connect -> first PLAYING status", playing);
-    print("connect -> receiver has the playlist and 64 KiB via the proxy", fetched);
+    printSpread("connect -> session open (TLS, CONNECT, LAUNCH, app CONNECT)", spread(connected), 58);
+    printSpread("connect -> first PLAYING status", spread(playing), 58);
+    printSpread("connect -> receiver has the playlist and 64 KiB via the proxy", spread(fetched), 58);
     if (failed) {
         std::printf("SOME RUNS FAILED\n");
         return 1;

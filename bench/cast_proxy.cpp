@@ -249,7 +249,7 @@ int main(int argc, char **argv)
         return forward(quint16(QByteArray(argv[2]).toInt()));
     if (argc > 2 && QByteArray(argv[1]) == "--read")
         return readAndReport(QUrl(QString::fromLocal8Bit(argv[2])));
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const int runs = runsArgument(argc, argv, 5);
 
     // Each helper process prints the port it listens on.
     const auto start = [](QProcess &child, const QStringList &arguments) {

@@ -2,6 +2,8 @@
 // being ready, next to the bare simdjson parse-and-read of the same bytes.
 //
 //   build/bench/bench_catalog_decode [tracks]
+#include "measure.h"
+
 #include "core/api/calyra_interceptor.h"
 #include "core/api/clients/catalog_client.h"
 #include "core/api/clients/rest_decoding.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 
 using namespace calyra;
+using bench::statusKiB;
 
 namespace {
 
@@ -44,18 +47,6 @@ QByteArray catalogueAnswer(int count)
     }
     body += "]}";
     return body;
-}
-
-qint64 procStatusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 void resetPeak()
@@ -116,21 +107,21 @@ QCoro::Task<int> decodeIntoModel(QByteArray bytes, TrackListModel &model)
 // the decode touches, not pages an earlier run left in the allocator. Prints the peak in KiB.
 int measurePeakOnce(const QByteArray &body, bool client)
 {
-    const qint64 before = procStatusKiB("VmRSS:");
+    const qint64 before = statusKiB("VmRSS");
     resetPeak();
     if (client) {
         QByteArray copy;
         copy.reserve(body.size() + JsonValue::paddingBytes);
         copy.append(body);
         TrackListModel fresh;
-        const qint64 withBody = procStatusKiB("VmRSS:");
+        const qint64 withBody = statusKiB("VmRSS");
         resetPeak();
         test::await(decodeIntoModel(std::move(copy), fresh), 120000);
-        std::printf("%lld\n", procStatusKiB("VmHWM:") - withBody);
+        std::printf("%lld\n", statusKiB("VmHWM") - withBody);
     } else {
         const JsonValue document = JsonValue::parse(body);
         const QList<Track> tracks = readTrackList(document["data"]);
-        std::printf("%lld\n", procStatusKiB("VmHWM:") - before);
+        std::printf("%lld\n", statusKiB("VmHWM") - before);
     }
     return 0;
 }
@@ -181,7 +172,7 @@ int main(int argc, char **argv)
         QByteArray copy;
         copy.reserve(body.size() + JsonValue::paddingBytes); // as the transport receives it
         copy.append(body);
-        const qint64 before = procStatusKiB("VmRSS:");
+        const qint64 before = statusKiB("VmRSS");
         resetPeak();
         stalls.start();
         QElapsedTimer wall;
@@ -189,7 +180,7 @@ int main(int argc, char **argv)
         const int rows = test::await(decodeIntoModel(std::move(copy), fresh), 120000);
         const double ms = wall.nsecsElapsed() / 1e6;
         const qint64 stall = stalls.stop();
-        const qint64 peak = procStatusKiB("VmHWM:") - before;
+        const qint64 peak = statusKiB("VmHWM") - before;
         if (rows != count)
             qFatal("model has %d rows, expected %d", rows, count);
         client_.wallMs = i == 0 ? ms : std::min(client_.wallMs, ms);
@@ -199,14 +190,14 @@ int main(int argc, char **argv)
 
     Figures reference;
     for (int i = 0; i < runs; ++i) {
-        const qint64 before = procStatusKiB("VmRSS:");
+        const qint64 before = statusKiB("VmRSS");
         resetPeak();
         QElapsedTimer wall;
         wall.start();
         const JsonValue document = JsonValue::parse(body);
         const QList<Track> tracks = readTrackList(document["data"]);
         const double ms = wall.nsecsElapsed() / 1e6;
-        const qint64 peak = procStatusKiB("VmHWM:") - before;
+        const qint64 peak = statusKiB("VmHWM") - before;
         if (tracks.size() != count)
             qFatal("reference read %lld tracks", qlonglong(tracks.size()));
         reference.wallMs = i == 0 ? ms : std::min(reference.wallMs, ms);

@@ -20,15 +20,14 @@ Signs in through the demo server's page, then measures in the same run:
 Usage: bench/large_library.py [--build DIR] [--tracks N] [--scroll-seconds S]   (needs a build)
 """
 
-import argparse
 import os
 import statistics
 import subprocess
 import sys
 import time
 
-from startup import (Bench, in_private_session, now_ms, percentile, print_largest_mappings, pss_kib, require_tools,
-                     tree, xdotool, ROOT)
+from startup import (Bench, ROOT, bench_arguments, now_ms, parse_in_private_session, percentile,
+                     print_largest_mappings, pss_kib, tree, xdotool)
 
 FRAME_BUDGET_MS = 1000 / 60
 
@@ -174,8 +173,7 @@ def scroll_line(name, scroll):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser = bench_arguments(__doc__)
     parser.add_argument("--tracks", type=int, default=100_000)
     parser.add_argument("--fetch-runs", type=int, default=3)
     parser.add_argument("--settle", type=float, default=5.0, help="seconds before PSS is read")
@@ -183,11 +181,7 @@ def main():
                         help="longest time a list is scrolled when its end is not reached before")
     parser.add_argument("--library-keys", default="",
                         help="xdotool keys that open the favourites tab (/library) from the explorer")
-    parser.add_argument("--verbose", action="store_true", help="echo the app's log")
-    argv = sys.argv[1:]
-    args = parser.parse_args(argv)
-    require_tools(("xdotool", "Xvfb"))
-    in_private_session(argv)
+    args = parse_in_private_session(parser, ("xdotool", "Xvfb"))
 
     bench = LargeLibrary(args)
     try:

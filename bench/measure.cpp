@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace calyra::bench {
 
@@ -37,9 +38,22 @@ Spread spread(std::vector<double> values)
     return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(), values.back()};
 }
 
-qint64 rollupKiB(const QByteArray &field)
+void printSpread(const char *label, const Spread &summary, int width)
 {
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    std::printf("  %-*s median %7.2f ms   (%.2f-%.2f)\n", width, label, summary.median, summary.min, summary.max);
+}
+
+int runsArgument(int argc, char **argv, int fallback)
+{
+    return argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : fallback;
+}
+
+namespace {
+
+// "Field:   1234 kB" lines, as the kernel writes its per-process summaries.
+qint64 kibField(const QString &path, const QByteArray &field)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : file.readAll().split('\n')) {
@@ -47,6 +61,18 @@ qint64 rollupKiB(const QByteArray &field)
             return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+} // namespace
+
+qint64 rollupKiB(const QByteArray &field)
+{
+    return kibField(QStringLiteral("/proc/self/smaps_rollup"), field);
+}
+
+qint64 statusKiB(const QByteArray &field)
+{
+    return kibField(QStringLiteral("/proc/self/status"), field);
 }
 
 } // namespace calyra::bench

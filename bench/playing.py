@@ -14,17 +14,15 @@ and the app's process tree's PSS while playing. The app and mpv both use mpv's n
 Usage: bench/playing.py [--build DIR] [--seconds S]   (needs a build, and scripts/setup.sh --bench)
 """
 
-import argparse
 import json
 import os
 import re
 import subprocess
-import sys
 import time
 import urllib.parse
 import urllib.request
 
-from startup import Bench, Lines, cpu_seconds, in_private_session, now_ms, pss_kib, require_tools, tree, xdotool
+from startup import Bench, Lines, bench_arguments, cpu_seconds, now_ms, parse_in_private_session, pss_kib, tree, xdotool
 
 TRACK = "t31"
 STREAM = re.compile(r"(/\S*/stream/" + TRACK + r"\S*)")
@@ -142,16 +140,11 @@ def find_key(value, key):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build"))
+    parser = bench_arguments(__doc__)
     parser.add_argument("--seconds", type=float, default=30.0, help="how long CPU is summed in each state")
     parser.add_argument("--settle", type=float, default=5.0, help="seconds before each measure starts")
     parser.add_argument("--picture", help="save a picture of the screen while the lyrics scroll")
-    parser.add_argument("--verbose", action="store_true", help="echo the app's log")
-    argv = sys.argv[1:]
-    args = parser.parse_args(argv)
-    require_tools(("xdotool", "Xvfb", "mpv", "openbox"), "scripts/setup.sh --bench")
-    in_private_session(argv)
+    args = parse_in_private_session(parser, ("xdotool", "Xvfb", "mpv", "openbox"), "scripts/setup.sh --bench")
 
     bench = Playing(args)
     try:

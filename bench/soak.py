@@ -30,7 +30,7 @@ import sys
 import time
 
 from playing import Playing
-from startup import cpu_seconds, in_private_session, pss_by_mapping, pss_kib, require_tools, tree, xdotool
+from startup import bench_arguments, cpu_seconds, parse_in_private_session, pss_by_mapping, pss_kib, tree, xdotool
 
 WIDTH, HEIGHT = 1400, 860
 SESSION_ID = "demo-session"
@@ -246,18 +246,13 @@ def report(args, rows, played, problems, refusals):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build"))
+    parser = bench_arguments(__doc__)
     parser.add_argument("--minutes", type=int, default=60, help="how long playback runs")
     parser.add_argument("--query", default="Sillage", help="the search whose results are the queue")
     parser.add_argument("--picture", help="save a picture of the screen once the full player shows")
     parser.add_argument("--breakdown", action="store_true", help="each minute, the mappings whose PSS grew most")
-    parser.add_argument("--verbose", action="store_true", help="echo the app's log")
     parser.add_argument("--first-row-y", type=int, default=100, help=argparse.SUPPRESS)
-    argv = sys.argv[1:]
-    args = parser.parse_args(argv)
-    require_tools(("xdotool", "Xvfb", "openbox", "gdbus"), "scripts/setup.sh --bench")
-    in_private_session(argv)
+    args = parse_in_private_session(parser, ("xdotool", "Xvfb", "openbox", "gdbus"), "scripts/setup.sh --bench")
 
     bench = Soak(args)
     try:

@@ -74,6 +74,23 @@ def require_tools(tools, setup="scripts/setup.sh"):
             sys.exit(f"{tool} is needed: {setup} installs it")
 
 
+def bench_arguments(description):
+    """The options every benchmark takes; the caller adds its own."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    return parser
+
+
+def parse_in_private_session(parser, tools, setup="scripts/setup.sh"):
+    """Parses the command line, ends the run when a tool is missing, and goes on inside a private
+    session (in_private_session)."""
+    argv = sys.argv[1:]
+    args = parser.parse_args(argv)
+    require_tools(tools, setup)
+    in_private_session(argv)
+    return args
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -390,21 +407,16 @@ def compare(bench, args):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser = bench_arguments(__doc__)
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--settle", type=float, default=10.0, help="idle seconds before PSS is read")
     parser.add_argument("--cpu-window", type=float, default=30.0, help="idle seconds over which CPU is summed")
     parser.add_argument("--check-demo", action="store_true", help="also play the first track of the explorer")
-    parser.add_argument("--verbose", action="store_true", help="echo the app's log")
     parser.add_argument("--compare", metavar="PROGRAM",
                         help="only the start-up times, for this build of the app (a copy of build/src/calyra "
                              "from another tree) and the app taking turns with the floor")
     parser.add_argument("--first-track-y", type=int, default=200, help=argparse.SUPPRESS)
-    argv = sys.argv[1:]
-    args = parser.parse_args(argv)
-    require_tools(("xdotool", "Xvfb"))
-    in_private_session(argv)
+    args = parse_in_private_session(parser, ("xdotool", "Xvfb"))
 
     bench = Bench(args)
     try:
