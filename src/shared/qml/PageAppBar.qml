@@ -18,27 +18,14 @@ ToolBar {
         anchors.fill: parent
         spacing: 4
 
-        ToolButton {
+        RoundIconButton {
             id: backButton
             objectName: "backButton"
             visible: bar.canGoBack
-            implicitWidth: 48
-            implicitHeight: 48
+            iconName: "arrow_back_rounded"
+            iconColor: App.theme.appBarForeground
+            tip: qsTr("Retour")
             onClicked: App.router.pop()
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Retour")
-
-            FocusRing {
-                shown: backButton.visualFocus
-                anchors.margins: 2
-                radius: height / 2
-            }
-            contentItem: AppIcon {
-                implicitWidth: 24
-                implicitHeight: 24
-                name: "arrow_back_rounded"
-                color: App.theme.appBarForeground
-            }
         }
         Label {
             Layout.fillWidth: true

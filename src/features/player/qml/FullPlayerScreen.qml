@@ -24,31 +24,8 @@ Item {
 
     objectName: "fullPlayerScreen"
 
-    component BarButton: ToolButton {
-        id: button
-        property string iconName
-        property color iconColor: App.theme.appBarForeground
-        property string tip
-        implicitWidth: 48
-        implicitHeight: 48
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        ToolTip.visible: hovered
-        ToolTip.text: button.tip
-        FocusRing {
-            shown: button.visualFocus
-            anchors.margins: 2
-            radius: height / 2
-        }
-        contentItem: Item {
-            AppIcon {
-                anchors.centerIn: parent
-                width: 24
-                height: 24
-                name: button.iconName
-                color: button.iconColor
-            }
-        }
+    component BarButton: RoundIconButton {
+        iconColor: App.theme.appBarForeground
     }
 
     RowLayout {

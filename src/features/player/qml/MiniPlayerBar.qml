@@ -27,25 +27,10 @@ Rectangle {
         color: Qt.rgba(App.theme.onSurface.r, App.theme.onSurface.g, App.theme.onSurface.b, 0.07)
     }
 
-    component TransportButton: ToolButton {
-        id: button
-        property string iconName
-        property string tip
+    component TransportButton: RoundIconButton {
+        iconSize: 26
         implicitWidth: 44
         implicitHeight: 44
-        ToolTip.visible: hovered
-        ToolTip.text: button.tip
-        FocusRing {
-            shown: button.visualFocus
-            anchors.margins: 2
-            radius: height / 2
-        }
-        contentItem: AppIcon {
-            implicitWidth: 26
-            implicitHeight: 26
-            name: button.iconName
-            color: App.theme.onSurface
-        }
     }
 
     RowLayout {

@@ -21,33 +21,10 @@ Flickable {
     clip: true
     ScrollBar.vertical: ThinScrollBar {}
 
-    component TransportButton: ToolButton {
-        id: button
-        property string iconName
-        property color iconColor: App.theme.onSurface
-        property real iconSize: 28
-        property string tip
+    component TransportButton: RoundIconButton {
+        iconSize: 28
         implicitWidth: iconSize + 20
         implicitHeight: iconSize + 20
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        ToolTip.visible: hovered
-        ToolTip.text: button.tip
-        FocusRing {
-            shown: button.visualFocus
-            anchors.margins: 2
-            radius: height / 2
-        }
-        contentItem: Item {
-            AppIcon {
-                anchors.centerIn: parent
-                width: button.iconSize
-                height: button.iconSize
-                name: button.iconName
-                color: button.iconColor
-                opacity: button.enabled ? 1 : 0.38
-            }
-        }
     }
 
     ColumnLayout {
