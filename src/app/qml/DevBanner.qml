@@ -18,7 +18,9 @@ Item {
         y: 28
         width: 80
         height: 12
-        color: banner.color
+        // See-through, so that what lies under the corner (a page's back arrow, the start of a
+        // title in the narrow layout) still shows.
+        color: Qt.alpha(banner.color, 0.6)
         transform: Rotation { origin.x: 40; origin.y: -28; angle: -45 }
 
         Text {
