@@ -78,6 +78,7 @@ def bench_arguments(description):
     """The options every benchmark takes; the caller adds its own."""
     parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--verbose", action="store_true", help="echo the app's log")
     return parser
 
 
