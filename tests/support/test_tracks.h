@@ -8,7 +8,7 @@ namespace calyra::test {
 
 // A track whose title is its id in capitals, by "Artist", one second long; `adjust` sets the
 // fields a test is about.
-template <std::invocable<Track::Fields &> Adjust>
+template<std::invocable<Track::Fields &> Adjust>
 [[nodiscard]] Track makeTrack(const QString &id, Adjust &&adjust)
 {
     Track::Fields fields;
