@@ -188,7 +188,9 @@ Item {
     }
 
     // Pages load their screen's type when first shown; the others load in the background once
-    // the first page is up, so that going to one for the first time does not wait for it.
+    // the first page is up, so that going to one for the first time does not wait for it. Not
+    // the sign-in screen, which only shows once the shell has gone, nor the error page, which is
+    // rare: their types would stay for the whole run (0.4 MiB).
     property var warmScreens: []
     Timer {
         interval: 1000
@@ -196,7 +198,7 @@ Item {
         onTriggered: {
             const page = pages.currentItem
             if (page)
-                shell.warmScreens = Object.keys(page.screenFiles).map(
+                shell.warmScreens = Object.keys(page.screenFiles).filter(name => name !== "login" && name !== "").map(
                     name => Qt.createComponent(page.screenUrl(name), Component.Asynchronous))
         }
     }
