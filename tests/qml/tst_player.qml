@@ -94,6 +94,23 @@ Item {
             compare(App.router.path, "/catalog")
         }
 
+        // The shell builds its mini player with the first item to play, then keeps it.
+        function test_miniPlayerComesWithTheFirstItem() {
+            const shell = createTemporaryObject(shellComponent, root)
+            waitForRendering(shell)
+            const slot = findChild(shell, "miniPlayerSlot")
+            compare(findChild(shell, "miniPlayerBar"), null)
+            compare(slot.height, 0)
+            TestApp.loadQueue(["Aube"])
+            tryVerify(() => findChild(shell, "miniPlayerBar") !== null)
+            const bar = findChild(shell, "miniPlayerBar")
+            tryVerify(() => slot.height > 0)
+            compare(slot.height, bar.implicitHeight)
+            TestApp.loadQueue([])
+            tryCompare(slot, "height", 0)
+            compare(findChild(shell, "miniPlayerBar"), bar)
+        }
+
         function test_itemShowsTitleAndBarActions() {
             TestApp.loadQueue(["Aube", "Brume"])
             const screen = createScreen({ windowWidth: 1100 })

@@ -73,7 +73,8 @@ Item {
             const rail = findChild(shell, "desktopNavigation")
             const bar = findChild(shell, "bottomNavigation")
             compare(rail.visible, data.rail)
-            compare(bar.visible, !data.rail)
+            // A wide window never builds the bottom bar.
+            compare(bar !== null && bar.visible, !data.rail)
             if (!data.rail)
                 return
             compare(rail.width, data.railWidth)
@@ -84,7 +85,6 @@ Item {
         function test_resizingSwitchesAtOnce() {
             const shell = createShell(1100, 720)
             const rail = findChild(shell, "desktopNavigation")
-            const bar = findChild(shell, "bottomNavigation")
             shell.width = 1000
             shell.height = 700
             verify(rail.visible)
@@ -92,7 +92,16 @@ Item {
             shell.width = 700
             shell.height = 900
             verify(!rail.visible)
+            const bar = findChild(shell, "bottomNavigation")
             verify(bar.visible)
+            compare(bar.height, bar.implicitHeight)
+            // Kept once built: wide again hides it, narrow again shows the same bar.
+            shell.width = 1100
+            shell.height = 720
+            verify(!findChild(shell, "bottomNavigation").visible)
+            shell.width = 700
+            shell.height = 900
+            compare(findChild(shell, "bottomNavigation"), bar)
         }
 
         function test_choosingADestinationReplacesTheLocation_data() {

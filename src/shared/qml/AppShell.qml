@@ -106,24 +106,30 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             // Not childrenRect: it follows the bar's geometry while the bar follows the slot's.
-            height: visible ? miniBar.implicitHeight : 0
+            height: visible ? miniPlayer.implicitHeight : 0
 
-            MiniPlayerBar {
-                id: miniBar
+            BuiltOnDemand {
+                id: miniPlayer
                 width: parent.width
+                wanted: Playback.hasMediaItem
+                // By address: until something plays, its type is not loaded either.
+                source: "../../features/player/qml/MiniPlayerBar.qml"
             }
         }
     }
 
-    BottomNavigation {
+    BuiltOnDemand {
         id: bottomNavigation
+        wanted: !shell.rail
         visible: !shell.rail
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: visible ? implicitHeight : 0
-        selectedIndex: shell.index
-        onSelected: (destinationIndex) => shell.navigate(destinationIndex)
+        sourceComponent: BottomNavigation {
+            selectedIndex: shell.index // qmllint disable unqualified
+            onSelected: (destinationIndex) => shell.navigate(destinationIndex) // qmllint disable unqualified
+        }
     }
 
     // Ctrl+1 … Ctrl+5 open the destinations in the order they are shown.
