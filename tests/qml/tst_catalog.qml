@@ -99,7 +99,7 @@ Item {
 
             TestServer.envelope(tracks, [], 300)
             mouseClick(findChild(page, "refreshButton"))
-            compare(findChild(page, "loadingIndicator").visible, false)
+            compare(findChild(page, "loadingIndicator"), null)
             verify(text.visible)
             tryVerify(function() { return TestServer.count(tracks) === 2 })
             compare(findChild(findChild(screen, "albumsPage"), "emptyText").text, "Aucun album disponible pour le moment.")

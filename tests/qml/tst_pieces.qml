@@ -226,6 +226,10 @@ Item {
             mouseClick(findChild(error, "retryButton"))
             tryCompare(source, "ready", true)
             compare(TestServer.count(root.tracksPath), 2)
+            // Neither the spinner nor the error view is kept once the content shows.
+            tryCompare(findChild(widget, "readyContent"), "visible", true)
+            tryVerify(() => findChild(widget, "errorView") === null)
+            compare(findChild(widget, "loadingIndicator"), null)
         }
 
         function test_messageBarShowsEachMessageForItsTime() {

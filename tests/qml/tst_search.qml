@@ -153,7 +153,7 @@ Item {
             TestServer.envelope(root.searchPath, tracks(["Rocks"]), 2000)
             type("s")
             TestApp.advanceClock(300)
-            tryCompare(findChild(screen, "loadingIndicator"), "visible", true)
+            tryVerify(() => findChild(screen, "loadingIndicator")?.visible ?? false)
             tryVerify(() => TestServer.count(root.searchPath) === 2)
             compare(list.visible, false)
             compare(findChild(screen, "readyContent").visible, false)
@@ -164,8 +164,8 @@ Item {
             const screen = openScreen()
             type("rock")
             TestApp.advanceClock(300)
+            tryVerify(() => findChild(screen, "errorView")?.visible ?? false)
             const error = findChild(screen, "errorView")
-            tryCompare(error, "visible", true)
             verify(findChild(error, "errorMessage").text.length > 0)
             compare(findChild(error, "retryButton").visible, false)
         }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Calyra.App
 
 // Presents what a data holder has: a spinner for a first load, the error view for a failure,
-// else its content (the children). While a reload runs, what was shown stays.
+// else its content (the children). While a reload runs, what was shown stays. The spinner and
+// the error view are built only while they show: most of the time neither does.
 Item {
     id: widget
 
@@ -14,22 +15,26 @@ Item {
 
     default property alias content: ready.data
 
-    BusyIndicator {
-        objectName: "loadingIndicator"
+    Loader {
         anchors.centerIn: parent
-        // Not running means not animating: nothing redraws while idle.
-        running: widget.source !== null && widget.source.loading
-        visible: running
+        active: widget.source !== null && widget.source.loading
+        sourceComponent: BusyIndicator {
+            objectName: "loadingIndicator"
+        }
     }
 
-    ErrorView {
-        objectName: "errorView"
+    Loader {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, widget.width - 32)
-        visible: widget.source !== null && widget.source.failed
-        message: widget.source ? widget.source.errorMessage : ""
-        retryable: widget.retryable
-        onRetry: widget.source.invalidate()
+        active: widget.source !== null && widget.source.failed
+        sourceComponent: ErrorView {
+            objectName: "errorView"
+            // qmllint disable unqualified
+            message: widget.source ? widget.source.errorMessage : ""
+            retryable: widget.retryable
+            onRetry: widget.source.invalidate()
+            // qmllint enable unqualified
+        }
     }
 
     Item {
