@@ -332,6 +332,7 @@ Item {
             tryCompare(refresh, "refreshing", true)
             const indicator = findChild(screen, "refreshIndicator")
             verify(indicator.visible)
+            verify(findChild(indicator, "refreshSpinner").running)
             tryCompare(albumHolder, "refreshing", false)
             compare(TestServer.count(root.albumsPath), 2)
             compare(albumHolder.failed, data.albumsFail)
@@ -342,6 +343,7 @@ Item {
             tryCompare(trackHolder, "refreshing", false, 5000)
             compare(refresh.refreshing, false)
             compare(indicator.visible, false)
+            tryVerify(() => findChild(indicator, "refreshSpinner") === null)
             compare(recentRows(screen), 4)
             // A failed album list is never shown: the strip keeps the last one.
             compare(findChild(screen, "albumStrip").count, data.albumsFail ? 2 : 5)

@@ -3,7 +3,8 @@ import QtQuick.Controls
 
 // Pull a list down past its top and let go to ask for a refresh (of a data holder or a joint
 // refresh); the indicator spins while `refreshing` says the new list (or failure) is awaited.
-BusyIndicator {
+// The spinner itself is built only then: the lists it sits on show for long and refresh rarely.
+Item {
     id: pull
 
     required property Flickable flickable
@@ -18,8 +19,17 @@ BusyIndicator {
     anchors.horizontalCenter: flickable.horizontalCenter
     y: flickable.y + 8
     z: 10
-    running: refreshing
-    visible: running
+    width: spinner.implicitWidth
+    height: spinner.implicitHeight
+    visible: refreshing
+
+    Loader {
+        id: spinner
+        active: pull.refreshing
+        sourceComponent: BusyIndicator {
+            objectName: "refreshSpinner"
+        }
+    }
 
     Connections {
         target: pull.flickable
