@@ -39,12 +39,15 @@ Item {
                 source: tracks
                 retryable: true
 
-                EmptyCatalog {
+                // Built only for an empty list, which a catalogue seldom is.
+                Loader {
                     anchors.centerIn: parent
-                    visible: tracks.model.count === 0
-                    iconName: "music_off_rounded"
-                    text: qsTr("Aucun titre public pour le moment.")
-                    onRefresh: tracks.invalidate()
+                    active: tracks.model.count === 0
+                    sourceComponent: EmptyCatalog {
+                        iconName: "music_off_rounded"
+                        text: qsTr("Aucun titre public pour le moment.")
+                        onRefresh: tracks.invalidate() // qmllint disable unqualified
+                    }
                 }
                 CatalogTrackList {
                     anchors.fill: parent
@@ -59,12 +62,14 @@ Item {
                 source: albums
                 retryable: true
 
-                EmptyCatalog {
+                Loader {
                     anchors.centerIn: parent
-                    visible: albums.model.count === 0
-                    iconName: "album_rounded"
-                    text: qsTr("Aucun album disponible pour le moment.")
-                    onRefresh: albums.invalidate()
+                    active: albums.model.count === 0
+                    sourceComponent: EmptyCatalog {
+                        iconName: "album_rounded"
+                        text: qsTr("Aucun album disponible pour le moment.")
+                        onRefresh: albums.invalidate() // qmllint disable unqualified
+                    }
                 }
                 AlbumGrid {
                     anchors.fill: parent
