@@ -1,6 +1,8 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Calyra.App
+import Calyra.Test
 
 // The window's own notice: built while there is one, gone once dismissed; the first screens' types
 // warmed up once the first frame is on screen.
@@ -15,6 +17,7 @@ TestCase {
 
     function cleanup() {
         App.notice = ""
+        TestApp.useUpdateStore(false)
     }
 
     function test_noticeShowsAndDismisses() {
@@ -45,5 +48,28 @@ TestCase {
             tryVerify(() => component.status === Component.Ready, 5000, component.errorString())
         window.warmFirstScreens()
         verify(window.warmTypes === warmed, "asked once")
+    }
+
+    // The splash waits for the start-up prompt to close: the window must show it while the splash
+    // is up, and home follows "Plus tard".
+    function test_updateOfferedAtStartUpIsPromptedThenHomeFollows() {
+        TestServer.reset()
+        TestApp.setServerUrl(TestServer.baseUrl)
+        TestApp.signIn()
+        TestServer.envelope("/api/calyra/apps/v2/bootstrap", {})
+        TestServer.json("/api/v1/apps/calyra/updates", {
+            data: { available: true, version: "2.1.0", artifact: { url: "/files/Calyra.exe", sha256: "abc" } }
+        })
+        TestApp.useUpdateStore(true)
+        App.router.go("/")
+        const window = createTemporaryObject(windowComponent, null)
+        verify(window)
+        // Popups live in the window's overlay, not under its content: found through their layer.
+        const layer = findChild(window.contentItem, "overlayLayer")
+        tryVerify(() => findChild(layer, "updatePrompt")?.opened ?? false, 5000)
+        const prompt = findChild(layer, "updatePrompt")
+        compare(App.router.routeName, "splash")
+        prompt.close()
+        tryCompare(App.router, "location", "/home", 5000)
     }
 }

@@ -52,16 +52,18 @@ ApplicationWindow {
 
     // The menus, dialogs and message bar follow their controllers' state, so they can come late:
     // built a moment after the splash has given way, they no longer hold up the first screen's
-    // content (about 25 ms of the UI thread). Nothing can ask for them sooner: the update check
-    // and playback report through state they read when built.
+    // content (about 25 ms of the UI thread). The one thing the splash itself waits for is the
+    // update prompt's answer, so an update on offer builds them at once.
     Loader {
         id: overlay
         objectName: "overlayLayer"
         // Set once; App.ready still takes the layer down before the services go at the end.
         property bool due: false
+        readonly property bool promptAsked: Updates.controller !== null && Updates.controller.promptOpen
         anchors.fill: parent
         active: due && App.ready
         source: "OverlayLayer.qml"
+        onPromptAskedChanged: if (promptAsked) due = true
     }
 
     Timer {
