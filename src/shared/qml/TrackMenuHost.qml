@@ -24,7 +24,7 @@ Item {
         })
     }
 
-    onPhaseChanged: {
+    function show() {
         if (phase === TrackContextMenu.Menu) {
             const at = host.mapFromItem(null, TrackMenus.position.x, TrackMenus.position.y)
             popup.popup(host, at.x, at.y)
@@ -38,6 +38,10 @@ Item {
         if (phase === TrackContextMenu.Naming)
             nameDialog.open()
     }
+
+    // Also once built: the layer above the pages builds the host when the first menu opens.
+    Component.onCompleted: show()
+    onPhaseChanged: show()
 
     component Entry: MenuItem {
         id: entry
