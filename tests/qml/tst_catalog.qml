@@ -102,7 +102,28 @@ Item {
             compare(findChild(page, "loadingIndicator"), null)
             verify(text.visible)
             tryVerify(function() { return TestServer.count(tracks) === 2 })
+            // The albums page is built once shown.
+            compare(findChild(screen, "albumsPage"), null)
+            findChild(screen, "explorerPages").currentIndex = 1
+            tryVerify(() => findChild(screen, "albumsPage") !== null)
             compare(findChild(findChild(screen, "albumsPage"), "emptyText").text, "Aucun album disponible pour le moment.")
+        }
+
+        // A swipe towards the albums builds their page while the finger is still down.
+        function test_albumsPageBuiltWhenASwipeHeadsForIt() {
+            TestServer.envelope(root.api + "/catalog/tracks", [])
+            TestServer.envelope(root.api + "/catalog/albums", [])
+            const screen = createTemporaryObject(catalogComponent, root)
+            const pages = findChild(screen, "explorerPages")
+            tryCompare(findChild(screen, "tracksPage").source, "ready", true)
+            compare(findChild(screen, "albumsPage"), null)
+            const x = pages.width * 0.75
+            const y = pages.height / 2
+            mousePress(pages, x, y)
+            for (let step = 1; step <= 10; ++step)
+                mouseMove(pages, x - step * 20, y)
+            tryVerify(() => findChild(screen, "albumsPage") !== null)
+            mouseRelease(pages, x - 200, y)
         }
 
         function test_albumPage_data() {

@@ -57,24 +57,31 @@ Item {
                 }
             }
 
-            AsyncValueWidget {
-                objectName: "albumsPage"
-                source: albums
-                retryable: true
+            // Built when first shown, or as soon as a swipe heads for it: its grid and covers would
+            // otherwise sit unseen under the tracks.
+            BuiltOnDemand {
+                wanted: pages.currentIndex === 1 || ((pages.contentItem as ListView)?.dragging ?? false)
+                sourceComponent: AsyncValueWidget {
+                    objectName: "albumsPage"
+                    source: albums // qmllint disable unqualified
+                    retryable: true
 
-                Loader {
-                    anchors.centerIn: parent
-                    active: albums.model.count === 0
-                    sourceComponent: EmptyCatalog {
-                        iconName: "album_rounded"
-                        text: qsTr("Aucun album disponible pour le moment.")
-                        onRefresh: albums.invalidate() // qmllint disable unqualified
+                    // qmllint disable unqualified
+                    Loader {
+                        anchors.centerIn: parent
+                        active: albums.model.count === 0
+                        sourceComponent: EmptyCatalog {
+                            iconName: "album_rounded"
+                            text: qsTr("Aucun album disponible pour le moment.")
+                            onRefresh: albums.invalidate()
+                        }
                     }
-                }
-                AlbumGrid {
-                    anchors.fill: parent
-                    visible: albums.model.count > 0
-                    source: albums
+                    AlbumGrid {
+                        anchors.fill: parent
+                        visible: albums.model.count > 0
+                        source: albums
+                    }
+                    // qmllint enable unqualified
                 }
             }
         }
