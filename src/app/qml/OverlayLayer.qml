@@ -5,7 +5,6 @@ import Calyra.App
 // the dialogs are built the first time they are asked for: many runs open neither.
 Item {
     BuiltOnDemand {
-        objectName: "trackMenuLayer"
         anchors.fill: parent
         z: 900
         wanted: TrackMenus.current !== null

@@ -94,20 +94,14 @@ ItemDelegate {
         Loader {
             active: tile.removable
             visible: active
-            sourceComponent: ToolButton {
+            sourceComponent: RoundIconButton {
                 objectName: "removeButton"
+                iconName: "remove_circle_outline_rounded"
+                iconSize: 20
                 implicitWidth: 40
                 implicitHeight: 40
+                tip: qsTr("Retirer de la playlist")
                 onClicked: tile.removeRequested() // qmllint disable unqualified
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Retirer de la playlist")
-
-                contentItem: AppIcon {
-                    implicitWidth: 20
-                    implicitHeight: 20
-                    name: "remove_circle_outline_rounded"
-                    color: App.theme.onSurface
-                }
             }
         }
 
